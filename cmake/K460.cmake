@@ -35,10 +35,18 @@ endfunction()
 # the platform and nothing of the suite.
 function(k460_add_module name)
   add_library(${name} SHARED ${ARGN})
+  k460_runtime_part(${name})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
                         VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE k460platform)
   k460_no_undefined(${name})
+endfunction()
+
+# A library or program that the k460 tool may load or start at run time:
+# the target `k460_runtime` builds the tool with all of them, and nothing of
+# the tests (what scripts/demo builds).
+function(k460_runtime_part target)
+  set_property(GLOBAL APPEND PROPERTY K460_RUNTIME_PARTS ${target})
 endfunction()
 
 # Shared libraries must resolve every symbol at link time, except where
