@@ -9,6 +9,8 @@
 
 namespace k460 {
 
+// Forgiving both ways (utf16.h tells how): a bad byte or an unpaired
+// surrogate costs one U+FFFD, never the text.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 // A null-terminated wide string (null pointer: empty).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/internal.h"
+#include "platform/base/utf16.h"
 #include "platform/engine/clip.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/objects.h"
@@ -33,12 +34,8 @@ EngineString::EngineString(EngineFont& font, std::u16string text, POINTFIX origi
     : font_(font), text_(std::move(text)) {
   double x = origin.x / 16.0, y = origin.y / 16.0;
   double startX = x, startY = y;
-  for (size_t i = 0; i < text_.size(); ++i) {
-    char32_t c = text_[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text_.size() && text_[i + 1] >= 0xDC00 && text_[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text_[i + 1] - 0xDC00);
-      ++i;
-    }
+  for (size_t i = 0; i < text_.size();) {
+    char32_t c = utf16::NextCodePoint(text_, i);  // an unpaired surrogate asks the font for itself
     HGLYPH hg = font_.HandleOf(c);
     Glyph* glyph = font_.GlyphOf(hg, true, false);
     GLYPHPOS pos{};

@@ -1,231 +1,168 @@
 #include "platform/process/json_line.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
-#include "platform/base/text.h"
+#include "platform/base/utf16.h"
 
-namespace k460::json {
-
-Value Value::String(std::u16string s) {
-  Value v;
-  v.kind = Kind::String;
-  v.text = std::move(s);
-  return v;
-}
-
-Value Value::Integer(std::int64_t n) {
-  Value v;
-  v.kind = Kind::Integer;
-  v.integer = n;
-  return v;
-}
-
-Value Value::Object() {
-  Value v;
-  v.kind = Kind::Object;
-  return v;
-}
-
-void Value::Add(std::string key, Value value) {
-  keys.push_back(std::move(key));
-  members.push_back(std::move(value));
-}
-
-const Value* Value::Find(std::string_view key) const {
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    if (keys[i] == key) return &members[i];
-  return nullptr;
-}
-
+namespace k460::json_line {
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
+// Inside the library's strings an unpaired surrogate is the noncharacter
+// U+FDD0 followed by the surrogate's four hex digits, and U+FDD0 itself is
+// written twice. Write turns the marks into the line's escapes, Read the
+// escapes into marks.
+constexpr char32_t kMark = 0xFDD0;
+constexpr std::string_view kMarkUtf8 = "\xEF\xB7\x90";
+constexpr int kMaxDepth = 8;
 
-void WriteEscape(std::string& out, char16_t unit) {
-  out += "\\u";
+void AppendHex4(std::string& out, char32_t unit) {
+  constexpr char kHex[] = "0123456789abcdef";
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
 }
 
-void WriteString(std::string& out, std::u16string_view s) {
-  out += '"';
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char16_t c = s[i];
-    switch (c) {
-      case u'"': out += "\\\""; continue;
-      case u'\\': out += "\\\\"; continue;
-      case u'\n': out += "\\n"; continue;
-      case u'\r': out += "\\r"; continue;
-      case u'\t': out += "\\t"; continue;
-      default: break;
-    }
-    if (c < 0x20) {
-      WriteEscape(out, c);
-    } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      out += Utf16ToUtf8(s.substr(i, 2));
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      WriteEscape(out, c);  // unpaired: no UTF-8 form exists
-    } else {
-      out += Utf16ToUtf8(s.substr(i, 1));
-    }
-  }
-  out += '"';
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-void WriteValue(std::string& out, const Value& v) {
-  switch (v.kind) {
-    case Value::Kind::String: WriteString(out, v.text); break;
-    case Value::Kind::Integer: out += std::to_string(v.integer); break;
-    case Value::Kind::Object:
-      out += '{';
-      for (std::size_t i = 0; i < v.keys.size(); ++i) {
-        if (i) out += ',';
-        WriteString(out, Utf8ToUtf16(v.keys[i]));
-        out += ':';
-        WriteValue(out, v.members[i]);
-      }
-      out += '}';
-      break;
+std::optional<char32_t> Hex4(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  char32_t unit = 0;
+  for (char c : text.substr(at, 4)) {
+    if (HexDigit(c) < 0) return std::nullopt;
+    unit = unit * 16 + static_cast<char32_t>(HexDigit(c));
   }
+  return unit;
 }
 
-class Parser {
- public:
-  explicit Parser(std::string_view text) : s_(text) {}
+// The \u escape at `at`, if there is one.
+std::optional<char32_t> EscapedUnit(std::string_view line, std::size_t at) {
+  if (line.substr(at, 2) != "\\u") return std::nullopt;
+  return Hex4(line, at + 2);
+}
 
-  std::optional<Value> Document() {
-    auto v = ParseValue(0);
-    SkipSpace();
-    if (!v || pos_ != s_.size()) return std::nullopt;
-    return v;
+// Copies the escape at line[i] to `out` and moves past it: an unpaired
+// surrogate or U+FDD0 as its mark, anything else, a pair of surrogates
+// included, as it stands for the library to read.
+void MarkEscape(std::string_view line, std::size_t& i, std::string& out) {
+  auto unit = EscapedUnit(line, i);
+  if (!unit) {
+    out += line.substr(i, 2);
+    i += 2;
+    return;
   }
-
- private:
-  static constexpr int kMaxDepth = 8;
-
-  void SkipSpace() {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n')) ++pos_;
+  auto next = EscapedUnit(line, i + 6);
+  std::size_t length = utf16::IsHighSurrogate(*unit) && next && utf16::IsLowSurrogate(*next) ? 12 : 6;
+  if (length == 6 && utf16::IsSurrogate(*unit)) {
+    out += kMarkUtf8;
+    AppendHex4(out, *unit);
+  } else if (*unit == kMark) {
+    out += kMarkUtf8;
+    out += kMarkUtf8;
+  } else {
+    out += line.substr(i, length);
   }
-  bool Take(char c) {
-    SkipSpace();
-    if (pos_ < s_.size() && s_[pos_] == c) {
-      ++pos_;
-      return true;
-    }
-    return false;
-  }
+  i += length;
+}
 
-  std::optional<Value> ParseValue(int depth) {
-    SkipSpace();
-    if (pos_ >= s_.size()) return std::nullopt;
-    char c = s_[pos_];
-    if (c == '{') return depth < kMaxDepth ? ParseObject(depth) : std::nullopt;
-    if (c == '"') {
-      auto s = ParseString();
-      if (!s) return std::nullopt;
-      return Value::String(std::move(*s));
-    }
-    if (c == '-' || (c >= '0' && c <= '9')) return ParseInteger();
-    return std::nullopt;
-  }
-
-  std::optional<Value> ParseObject(int depth) {
-    ++pos_;  // '{'
-    Value object = Value::Object();
-    if (Take('}')) return object;
-    do {
-      SkipSpace();
-      auto key = ParseString();
-      if (!key || !Take(':')) return std::nullopt;
-      auto value = ParseValue(depth + 1);
-      if (!value) return std::nullopt;
-      object.Add(Utf16ToUtf8(*key), std::move(*value));
-    } while (Take(','));
-    if (!Take('}')) return std::nullopt;
-    return object;
-  }
-
-  std::optional<Value> ParseInteger() {
-    bool negative = s_[pos_] == '-';
-    if (negative) ++pos_;
-    if (pos_ >= s_.size() || s_[pos_] < '0' || s_[pos_] > '9') return std::nullopt;
-    std::uint64_t magnitude = 0;
-    const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + negative;
-    while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') {
-      magnitude = magnitude * 10 + static_cast<unsigned>(s_[pos_++] - '0');
-      if (magnitude > limit) return std::nullopt;
-    }
-    std::int64_t n = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-    return Value::Integer(n);
-  }
-
-  std::optional<unsigned> HexDigit(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-    return std::nullopt;
-  }
-
-  std::optional<std::u16string> ParseString() {
-    if (pos_ >= s_.size() || s_[pos_] != '"') return std::nullopt;
-    ++pos_;
-    std::u16string out;
-    std::size_t runStart = pos_;  // a run of plain UTF-8 bytes, converted at once
-    auto flushRun = [&] { out += Utf8ToUtf16(s_.substr(runStart, pos_ - runStart)); };
-    while (pos_ < s_.size()) {
-      unsigned char c = static_cast<unsigned char>(s_[pos_]);
-      if (c == '"') {
-        flushRun();
-        ++pos_;
-        return out;
-      }
-      if (c < 0x20) return std::nullopt;
-      if (c != '\\') {
-        ++pos_;
-        continue;
-      }
-      flushRun();
-      if (++pos_ >= s_.size()) return std::nullopt;
-      char e = s_[pos_++];
-      switch (e) {
-        case '"': out += u'"'; break;
-        case '\\': out += u'\\'; break;
-        case '/': out += u'/'; break;
-        case 'b': out += u'\b'; break;
-        case 'f': out += u'\f'; break;
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 't': out += u'\t'; break;
-        case 'u': {
-          if (pos_ + 4 > s_.size()) return std::nullopt;
-          unsigned unit = 0;
-          for (int k = 0; k < 4; ++k) {
-            auto d = HexDigit(s_[pos_++]);
-            if (!d) return std::nullopt;
-            unit = unit * 16 + *d;
-          }
-          out += static_cast<char16_t>(unit);
-          break;
-        }
-        default: return std::nullopt;
-      }
-      runStart = pos_;
-    }
-    return std::nullopt;  // unterminated
-  }
-
-  std::string_view s_;
-  std::size_t pos_ = 0;
-};
-
-}  // namespace
-
-std::string Write(const Value& value) {
+std::string MarkLine(std::string_view line) {
   std::string out;
-  WriteValue(out, value);
+  out.reserve(line.size());
+  for (std::size_t i = 0; i < line.size();) {
+    if (line.substr(i, kMarkUtf8.size()) == kMarkUtf8) {
+      out += kMarkUtf8;
+      out += kMarkUtf8;
+      i += kMarkUtf8.size();
+    } else if (line[i] == '\\') {
+      MarkEscape(line, i, out);
+    } else {
+      out += line[i++];
+    }
+  }
   return out;
 }
 
-std::optional<Value> Read(std::string_view text) { return Parser(text).Document(); }
+std::string UnmarkLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (std::size_t mark; (mark = text.find(kMarkUtf8)) != std::string_view::npos;) {
+    line += text.substr(0, mark);
+    text.remove_prefix(mark + kMarkUtf8.size());
+    if (text.starts_with(kMarkUtf8)) {
+      line += kMarkUtf8;
+      text.remove_prefix(kMarkUtf8.size());
+    } else if (Hex4(text, 0)) {
+      line += "\\u";
+      line += text.substr(0, 4);
+      text.remove_prefix(4);
+    } else {
+      line += kMarkUtf8;  // a mark Stored did not make
+    }
+  }
+  line += text;
+  return line;
+}
 
-}  // namespace k460::json
+bool HoldsOnlyLogValues(const Json& value, int depth) {
+  if (value.is_string()) return true;
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (value.is_number_integer()) return true;
+  if (!value.is_object() || depth >= kMaxDepth) return false;
+  return std::all_of(value.begin(), value.end(),
+                     [&](const Json& member) { return HoldsOnlyLogValues(member, depth + 1); });
+}
+
+}  // namespace
+
+std::string Stored(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = utf16::NextCodePoint(text, i);
+    if (utf16::IsSurrogate(c)) {
+      out += kMarkUtf8;
+      AppendHex4(out, c);
+      continue;
+    }
+    if (c == kMark) out += kMarkUtf8;
+    utf16::AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::u16string Text(std::string_view stored) {
+  std::u16string text;
+  for (std::size_t mark; (mark = stored.find(kMarkUtf8)) != std::string_view::npos;) {
+    text += utf16::FromUtf8(stored.substr(0, mark), utf16::Utf8Rule::Lenient);
+    stored.remove_prefix(mark + kMarkUtf8.size());
+    if (stored.starts_with(kMarkUtf8)) {
+      text += static_cast<char16_t>(kMark);
+      stored.remove_prefix(kMarkUtf8.size());
+    } else if (auto unit = Hex4(stored, 0)) {
+      text += static_cast<char16_t>(*unit);
+      stored.remove_prefix(4);
+    } else {
+      text += static_cast<char16_t>(kMark);  // a mark Stored did not make
+    }
+  }
+  text += utf16::FromUtf8(stored, utf16::Utf8Rule::Lenient);
+  return text;
+}
+
+std::string Write(const Json& value) {
+  // Every string came through Stored, so it is well-formed UTF-8 and the
+  // library meets no byte it would have to replace.
+  return UnmarkLine(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::optional<Json> Read(std::string_view line) {
+  Json value = Json::parse(MarkLine(line), nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded() || !HoldsOnlyLogValues(value, 0)) return std::nullopt;
+  return value;
+}
+
+}  // namespace k460::json_line

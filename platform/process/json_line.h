@@ -1,34 +1,30 @@
-// A small JSON subset for the message log: objects whose values are
-// strings, integers or nested objects. Strings are written from UTF-16 so
-// that any text survives the trip: valid characters as UTF-8, control
-// characters and unpaired surrogates as \u escapes, never a raw line break.
+// The lines of the message log: one JSON value a line, read and written by
+// nlohmann/json. Text is UTF-16 and all of it survives the trip, unpaired
+// surrogates too: JSON has no character for those and the library refuses
+// their escapes, so inside the library's strings they carry a mark, and on
+// the line they stand as the \u escape alone, the form the log has always had.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-namespace k460::json {
+#include <nlohmann/json.hpp>
 
-struct Value {
-  enum class Kind { String, Integer, Object } kind = Kind::String;
-  std::u16string text;
-  std::int64_t integer = 0;
-  std::vector<std::string> keys;  // an object's members in order
-  std::vector<Value> members;
+namespace k460::json_line {
 
-  static Value String(std::u16string s);
-  static Value Integer(std::int64_t n);
-  static Value Object();
-  void Add(std::string key, Value value);
-  const Value* Find(std::string_view key) const;
-};
+// Members keep the order they were added in.
+using Json = nlohmann::ordered_json;
 
-// Compact form on one line, without a line break at the end.
-std::string Write(const Value& value);
-// Nothing when the text is no well-formed value of the subset.
-std::optional<Value> Read(std::string_view text);
+// Text in the form the library's strings (values and member names) hold it,
+// and back.
+std::string Stored(std::u16string_view text);
+std::u16string Text(std::string_view stored);
 
-}  // namespace k460::json
+// Compact, on one line, without a line break at the end.
+std::string Write(const Json& value);
+// Nothing unless the line is one value of the kinds the log holds: strings,
+// 64-bit integers and objects of those, at most eight objects deep.
+std::optional<Json> Read(std::string_view line);
+
+}  // namespace k460::json_line

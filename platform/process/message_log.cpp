@@ -32,37 +32,43 @@ std::string UtcNow() {
   return text;
 }
 
-json::Value ToJson(const ShownMessage& m) {
-  auto object = json::Value::Object();
-  object.Add("time", json::Value::String(Utf8ToUtf16(m.time)));
-  object.Add("tick", json::Value::Integer(static_cast<std::int64_t>(m.tick)));
-  object.Add("pid", json::Value::Integer(m.processId));
-  object.Add("program", json::Value::String(Utf8ToUtf16(m.program)));
-  object.Add("module", json::Value::String(Utf8ToUtf16(m.module)));
-  object.Add("kind", json::Value::String(Utf8ToUtf16(m.kind)));
-  object.Add("caption", json::Value::String(m.caption));
-  object.Add("text", json::Value::String(m.text));
-  object.Add("style", json::Value::Integer(m.style));
-  object.Add("answer", json::Value::Integer(m.answer));
-  object.Add("answeredBy", json::Value::String(Utf8ToUtf16(m.answeredBy)));
+json_line::Json ToJson(const ShownMessage& m) {
+  using json_line::Stored;
+  auto object = json_line::Json::object();
+  object["time"] = Stored(Utf8ToUtf16(m.time));
+  object["tick"] = static_cast<std::int64_t>(m.tick);
+  object["pid"] = std::int64_t{m.processId};
+  object["program"] = Stored(Utf8ToUtf16(m.program));
+  object["module"] = Stored(Utf8ToUtf16(m.module));
+  object["kind"] = Stored(Utf8ToUtf16(m.kind));
+  object["caption"] = Stored(m.caption);
+  object["text"] = Stored(m.text);
+  object["style"] = std::int64_t{m.style};
+  object["answer"] = std::int64_t{m.answer};
+  object["answeredBy"] = Stored(Utf8ToUtf16(m.answeredBy));
   if (!m.details.empty()) {
-    auto details = json::Value::Object();
-    for (auto& [key, value] : m.details) details.Add(key, json::Value::String(value));
-    object.Add("details", std::move(details));
+    auto details = json_line::Json::object();
+    for (auto& [key, value] : m.details) details[Stored(Utf8ToUtf16(key))] = Stored(value);
+    object["details"] = std::move(details);
   }
   return object;
 }
 
-std::optional<ShownMessage> FromJson(const json::Value& object) {
-  if (object.kind != json::Value::Kind::Object) return std::nullopt;
+// A member of any other kind reads as empty.
+std::u16string TextOf(const json_line::Json& value) {
+  return value.is_string() ? json_line::Text(value.get_ref<const std::string&>()) : std::u16string();
+}
+
+std::optional<ShownMessage> FromJson(const json_line::Json& object) {
+  if (!object.is_object()) return std::nullopt;
   ShownMessage m;
   auto text = [&](const char* key) -> std::u16string {
-    auto* v = object.Find(key);
-    return v && v->kind == json::Value::Kind::String ? v->text : std::u16string();
+    auto member = object.find(key);
+    return member != object.end() ? TextOf(*member) : std::u16string();
   };
   auto number = [&](const char* key) -> std::int64_t {
-    auto* v = object.Find(key);
-    return v && v->kind == json::Value::Kind::Integer ? v->integer : 0;
+    auto member = object.find(key);
+    return member != object.end() && member->is_number_integer() ? member->get<std::int64_t>() : 0;
   };
   m.time = Utf16ToUtf8(text("time"));
   m.tick = static_cast<std::uint64_t>(number("tick"));
@@ -75,9 +81,9 @@ std::optional<ShownMessage> FromJson(const json::Value& object) {
   m.style = static_cast<UINT>(number("style"));
   m.answer = static_cast<int>(number("answer"));
   m.answeredBy = Utf16ToUtf8(text("answeredBy"));
-  if (auto* details = object.Find("details"); details && details->kind == json::Value::Kind::Object) {
-    for (std::size_t i = 0; i < details->keys.size(); ++i)
-      if (details->members[i].kind == json::Value::Kind::String) m.details[details->keys[i]] = details->members[i].text;
+  if (auto details = object.find("details"); details != object.end() && details->is_object()) {
+    for (auto& member : details->items())
+      if (member.value().is_string()) m.details[Utf16ToUtf8(json_line::Text(member.key()))] = TextOf(member.value());
   }
   return m;
 }
@@ -110,7 +116,7 @@ __attribute__((noinline)) int LogShownMessage(ShownMessage message, std::span<co
   message.processId = static_cast<std::uint32_t>(::getpid());
   ChooseMessageAnswer(message, choices);
   // A log that cannot be written loses the record, not the answer.
-  AppendLine(MessageLogPath(), json::Write(ToJson(message)) + "\n");
+  AppendLine(MessageLogPath(), json_line::Write(ToJson(message)) + "\n");
   return message.answer;
 }
 
@@ -131,7 +137,7 @@ std::vector<ShownMessage> ReadMessageLog() {
   std::istringstream lines(content);
   std::string line;
   while (std::getline(lines, line)) {
-    if (auto value = json::Read(line))
+    if (auto value = json_line::Read(line))
       if (auto record = FromJson(*value)) records.push_back(std::move(*record));
   }
   return records;

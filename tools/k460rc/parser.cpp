@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 
+#include "platform/base/utf16.h"
 #include "platform/module/resource_directory.h"
 #include "tools/k460rc/file_resources.h"
 #include "tools/k460rc/text.h"
@@ -63,6 +64,11 @@ std::string Upper(const std::string& text) {
   std::string out = text;
   for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
+}
+
+// A resource or type name; the lexer has checked it is well-formed UTF-8.
+std::u16string NameText(const std::string& name) {
+  return k460::utf16::FromUtf8(name, k460::utf16::Utf8Rule::Strict);
 }
 
 // Where expressions take their tokens from: the script, or a macro's body.
@@ -297,7 +303,7 @@ class Parser {
     if (StartsExpression(token, lexer_))
       return ResourceId::Number(static_cast<std::uint16_t>(NumberIn(1, 0xFFFF, "resource number")));
     if (token.kind == TokenKind::Identifier && !IsKeyword(token))
-      return ResourceId::Text(Utf8ToUtf16(Upper(lexer_.Next().text)));
+      return ResourceId::Text(NameText(Upper(lexer_.Next().text)));
     throw CompileError(token.where, "expected a resource name or a statement but found " + Describe(token));
   }
 
@@ -334,7 +340,7 @@ class Parser {
         if (typeId.number == rt::kTypeString)
           throw CompileError(type.where, "strings are written in a STRINGTABLE, not as resources of type 6");
       } else if (type.kind == TokenKind::Identifier && !IsKeyword(type)) {
-        typeId = ResourceId::Text(Utf8ToUtf16(Upper(lexer_.Next().text)));
+        typeId = ResourceId::Text(NameText(Upper(lexer_.Next().text)));
       } else {
         throw CompileError(type.where, "expected the type of resource " + name.Describe() + " but found " + Describe(type));
       }

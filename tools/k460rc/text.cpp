@@ -1,41 +1,14 @@
-// UTF-8 checks and conversions, and decoding of string literals.
+// The UTF-8 check of source files, and decoding of string literals.
 #include "tools/k460rc/text.h"
 
 #include <functional>
 
+#include "platform/base/utf16.h"
+
 namespace k460rc {
 namespace {
 
-// Reads one code point at `i`; false when the bytes are not well-formed.
-bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& cp) {
-  unsigned char c = static_cast<unsigned char>(text[i]);
-  std::size_t length;
-  if (c < 0x80) { cp = c; length = 1; }
-  else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; length = 2; }
-  else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; length = 3; }
-  else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; length = 4; }
-  else return false;
-  if (i + length > text.size()) return false;
-  for (std::size_t k = 1; k < length; ++k) {
-    unsigned char cc = static_cast<unsigned char>(text[i + k]);
-    if ((cc & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
-  i += length;
-  return true;
-}
-
-void AppendUtf16(std::u16string& out, char32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(cp));
-  }
-}
+namespace utf16 = k460::utf16;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -57,7 +30,8 @@ void Decode(std::string_view raw, const SourceLocation& where, unsigned maxHexDi
     }
     if (c != '\\') {
       char32_t cp = 0;
-      if (!NextCodePoint(raw, i, cp)) throw CompileError(where, "string is not valid UTF-8");
+      if (utf16::ReadUtf8(raw, i, cp, utf16::Utf8Rule::Strict) != utf16::Utf8Step::Read)
+        throw CompileError(where, "string is not valid UTF-8");
       character(cp);
       continue;
     }
@@ -90,7 +64,7 @@ void Decode(std::string_view raw, const SourceLocation& where, unsigned maxHexDi
           if (i >= raw.size() || HexValue(raw[i]) < 0) throw CompileError(where, "\\u needs four hexadecimal digits");
           value = value * 16 + static_cast<std::uint32_t>(HexValue(raw[i++]));
         }
-        if (value >= 0xD800 && value < 0xE000) throw CompileError(where, "\\u names a surrogate");
+        if (utf16::IsSurrogate(value)) throw CompileError(where, "\\u names a surrogate");
         character(value);
         break;
       }
@@ -114,7 +88,8 @@ void CheckUtf8(std::string_view text, const std::string& file) {
   int line = 1, column = 1;
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp = 0;
-    if (!NextCodePoint(text, i, cp)) throw CompileError({file, line, column}, "the file is not valid UTF-8");
+    if (utf16::ReadUtf8(text, i, cp, utf16::Utf8Rule::Strict) != utf16::Utf8Step::Read)
+      throw CompileError({file, line, column}, "the file is not valid UTF-8");
     if (cp == '\n') {
       ++line;
       column = 1;
@@ -124,41 +99,10 @@ void CheckUtf8(std::string_view text, const std::string& file) {
   }
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t cp = 0xFFFD;
-    if (!NextCodePoint(text, i, cp)) {
-      cp = 0xFFFD;
-      ++i;
-    }
-    AppendUtf16(out, cp);
-  }
-  return out;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 std::u16string DecodeWide(std::string_view raw, const SourceLocation& where) {
   std::u16string out;
   Decode(
-      raw, where, 4, 0xFFFF, [&](char32_t cp) { AppendUtf16(out, cp); },
+      raw, where, 4, 0xFFFF, [&](char32_t cp) { utf16::AppendUtf16(out, cp); },
       [&](std::uint32_t value) { out.push_back(static_cast<char16_t>(value)); });
   return out;
 }
@@ -169,7 +113,7 @@ std::vector<std::uint8_t> DecodeNarrow(std::string_view raw, const SourceLocatio
       raw, where, 2, 0xFF,
       [&](char32_t cp) {
         std::string bytes;
-        AppendUtf8(bytes, cp);
+        utf16::AppendUtf8(bytes, cp);
         out.insert(out.end(), bytes.begin(), bytes.end());
       },
       [&](std::uint32_t value) { out.push_back(static_cast<std::uint8_t>(value)); });

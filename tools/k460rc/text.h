@@ -13,8 +13,6 @@ namespace k460rc {
 // Throws at the first byte that is not well-formed UTF-8.
 void CheckUtf8(std::string_view text, const std::string& file);
 
-std::u16string Utf8ToUtf16(std::string_view text);
-void AppendUtf8(std::string& out, char32_t codePoint);
 
 // The contents of a literal (between its quotes) with C escapes and doubled
 // quotes decoded: as UTF-16 for wide literals and string tables, as bytes

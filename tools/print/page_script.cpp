@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "platform/base/text.h"
+#include "platform/base/utf16.h"
 #include "tools/print/file_kind.h"
 #include "tools/print/image_reader.h"
 #include "tools/print/media.h"
 #include "tools/print/print_error.h"
 #include "tools/print/script_lexer.h"
-#include "tools/print/utf8_check.h"
 
 namespace k460::print {
 namespace {
@@ -228,7 +228,7 @@ class ScriptParser {
       text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
       ++lineNumber;
       try {
-        if (!IsValidUtf8(line)) throw LineError("the line is not valid UTF-8");
+        if (!utf16::IsValidUtf8(line)) throw LineError("the line is not valid UTF-8");
         const std::vector<ScriptWord> words = SplitScriptLine(line);
         if (!words.empty()) Dispatch(words);
       } catch (const LineError& error) {

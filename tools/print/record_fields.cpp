@@ -8,8 +8,8 @@
 
 #include "platform/base/devmode.h"
 #include "platform/base/text.h"
+#include "platform/base/utf16.h"
 #include "tools/print/print_error.h"
-#include "tools/print/utf8_check.h"
 
 namespace k460::print {
 namespace {
@@ -176,7 +176,7 @@ FieldWrite PrepareFieldWrite(std::span<const FieldInfo> table, std::string_view 
 
   switch (field.type) {
     case FieldType::Text: {
-      if (!IsValidUtf8(value)) throw OptionError(quoted + ": the text is not valid UTF-8");
+      if (!utf16::IsValidUtf8(value)) throw OptionError(quoted + ": the text is not valid UTF-8");
       const std::u16string text = Utf8ToUtf16(value);
       if (text.size() >= field.capacity)
         throw OptionError(quoted + ": the text is longer than " + std::to_string(field.capacity - 1) + " characters");

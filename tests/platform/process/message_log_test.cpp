@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +76,66 @@ TEST_F(MessageLogTest, OtherKindsLogThroughTheSameRecordsAndPolicy) {
   EXPECT_EQ(log[0].module, "platform_process_test");
   EXPECT_EQ(log[1].module, "netmon.so");
   EXPECT_EQ(log[1].answeredBy, "default");
+}
+
+// The stored form is what `k460 messages --json` shows and what earlier logs
+// hold: characters as UTF-8, escapes only where JSON needs them, and an
+// unpaired surrogate, which has no character, as its \u escape.
+TEST_F(MessageLogTest, TextIsStoredAsReadableJson) {
+  struct Case {
+    std::u16string text;
+    std::string stored;
+  } cases[] = {
+      {u"quote \" backslash \\ slash /", R"(quote \" backslash \\ slash /)"},
+      {u"\x01\t\r\n\x1f\x7f", "\\u0001\\t\\r\\n\\u001f\x7f"},
+      {u"ポート \U0001F5A8", "\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\x88 \xF0\x9F\x96\xA8"},
+      {std::u16string(u"lone \xD800, \xDC00 and \xDBFF\xD800 end \xD83D"), R"(lone \ud800, \udc00 and \udbff\ud800 end \ud83d)"},
+      {u"\uFDD0 and \uFDD0d800", "\xEF\xB7\x90 and \xEF\xB7\x90" "d800"},
+  };
+  for (const auto& c : cases) {
+    k460::ShownMessage m;
+    m.text = c.text;
+    k460::LogShownMessage(m);
+    std::string line = ReadHostFile(k460::MessageLogPath());
+    EXPECT_NE(line.find("\"text\":\"" + c.stored + "\""), std::string::npos) << line;
+    ASSERT_EQ(k460::ReadMessageLog().size(), 1u);
+    EXPECT_EQ(k460::ReadMessageLog()[0].text, c.text);
+    std::filesystem::remove(k460::MessageLogPath());
+  }
+}
+
+// Lines written by hand or by another JSON writer: any escape JSON allows,
+// and nothing beyond what the log holds (objects of strings and integers).
+TEST_F(MessageLogTest, LinesAreReadAsJson) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::optional<std::u16string> text;  // nothing: the line is skipped
+  } cases[] = {
+      {"escaped pair and escapes", R"({"text":"\uD83D\uDDA8 \u00e9 \/ \b\f"})", u"\U0001F5A8 \u00E9 / \b\f"},
+      {"escaped lone surrogates", R"({"text":"\uDC00\uD800 \uD800\u0041"})", std::u16string(u"\xDC00\xD800 \xD800" u"A")},
+      {"escaped noncharacter", R"({"text":"\uFDD0d800"})", u"\uFDD0d800"},
+      {"space around members", " { \"text\" : \"a\" , \"tick\" : -9223372036854775808 } ", u"a"},
+      {"nested objects", R"({"text":"a","details":{"x":{"y":{}}}})", u"a"},
+      {"a value that is no string or integer", R"({"text":"a","style":true})", std::nullopt},
+      {"a fraction", R"({"text":"a","tick":1.5})", std::nullopt},
+      {"an integer past 64 bits", R"({"text":"a","tick":9223372036854775808})", std::nullopt},
+      {"an array", R"(["text"])", std::nullopt},
+      {"text after the object", R"({"text":"a"} {})", std::nullopt},
+      {"a lone backslash", R"({"text":"a\"})", std::nullopt},
+      {"a short escape", R"({"text":"\u00e"})", std::nullopt},
+      {"objects nested too deep", R"({"text":"a","d":{"d":{"d":{"d":{"d":{"d":{"d":{"d":{}}}}}}}}})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(k460::MessageLogPath());
+    std::ofstream(k460::MessageLogPath()) << c.line << "\n";
+    auto log = k460::ReadMessageLog();
+    ASSERT_EQ(log.size(), c.text ? 1u : 0u);
+    if (c.text) {
+      EXPECT_EQ(log[0].text, *c.text);
+    }
+  }
 }
 
 // Appends `count` records whose text is `count` copies of `letter`, long
