@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/outside/command/multipart.h"
-
 namespace k460::device {
 
-using cmdlib::FormPart;
+// One part of a posted multipart/form-data form.
+struct FormPart {
+  std::string name;
+  std::string filename;  // file parts only
+  bool isFile = false;
+  std::string contentType;
+  std::string data;
+};
 
 // Commands over the network carry the job's service id and the sender's
 // address; over the printer port they carry neither, and name the port's
