@@ -306,11 +306,11 @@ Refusal ReadCommand(std::string_view document, const std::vector<const FormPart*
     if (!parsed) Refuse(kCodeBadDocument, std::string("the command is not XML: ") + parsed.description());
     pugi::xml_node root = xml.document_element();
     if (!root) Refuse(kCodeBadDocument, "the command document has no element");
-    std::string mode = root.attribute(protocol::kModeAttribute).value();
+    std::string mode = root.attribute(std::string(protocol::kModeAttribute).c_str()).value();
     if (element::kJob == root.name()) {
       if (mode != protocol::kJobMode) Refuse(kCodeBadTree, "a job command in mode \"" + mode + "\"");
       ReadJob(root, transport, command);
-    } else if (std::string_view(element::kServer) == root.name()) {
+    } else if (element::kServer == root.name()) {
       if (mode != protocol::kServerMode) Refuse(kCodeBadTree, "a server query in mode \"" + mode + "\"");
       Children children(root);
       if (Value(children.Required(element::kCommand)) != verb::kGetUserId) Refuse(kCodeUnknownCommand, "unknown query");

@@ -15,111 +15,111 @@ namespace k460::device::protocol {
 
 // Element names of the command and answer documents.
 namespace element {
-inline constexpr char kJob[] = "JOB";
-inline constexpr char kServer[] = "SERVER";  // root of a server query and its answer
-inline constexpr char kCommand[] = "COMMAND";
-inline constexpr char kType[] = "TYPE";
-inline constexpr char kParam[] = "PARAM";
-inline constexpr char kPrint[] = "PRINT";
-inline constexpr char kFax[] = "FAX";
-inline constexpr char kJobInfo[] = "JOBINFO";
-inline constexpr char kJobName[] = "JOBNAME";
-inline constexpr char kOutputPc[] = "OUTPUTPC";
-inline constexpr char kServiceId[] = "SERVICEID";
-inline constexpr char kPageNumber[] = "PAGENUMBER";
-inline constexpr char kSenderIp[] = "SENDERIP";
-inline constexpr char kImageInfo[] = "IMAGEINFO";
-inline constexpr char kImageFormat[] = "IMAGEFORMAT";
-inline constexpr char kOrientation[] = "ORIENTATION";
-inline constexpr char kSetPageSize[] = "SETPAGESIZE";
-inline constexpr char kXResolution[] = "XRESOLUTION";
-inline constexpr char kYResolution[] = "YRESOLUTION";
-inline constexpr char kXSize[] = "XSIZE";
-inline constexpr char kYSize[] = "YSIZE";
-inline constexpr char kAngle[] = "ANGLE";
-inline constexpr char kOutputInfo[] = "OUTPUTINFO";
-inline constexpr char kPaperSource[] = "PAPERSOURCE";
-inline constexpr char kOutBin[] = "OUTBIN";
-inline constexpr char kPaperType[] = "PAPERTYPE";
-inline constexpr char kEconomyMode[] = "ECNOMODE";
-inline constexpr char kOutputOrder[] = "OUTPUTORDER";
-inline constexpr char kStack[] = "STACK";
-inline constexpr char kDuplex[] = "DUPLEX";
-inline constexpr char kBinding[] = "BINDING";
-inline constexpr char kCopies[] = "COPIES";
-inline constexpr char kQuantity[] = "QTY";  // collated copies
-inline constexpr char kPunch[] = "PUNCH";
-inline constexpr char kPunchHoles[] = "PUNCHHOLES";
-inline constexpr char kStaple[] = "STAPLE";
-inline constexpr char kStaplePoint[] = "STAPLEPOINT";
-inline constexpr char kSecurity[] = "SECURITY";
-inline constexpr char kMultiPagePrint[] = "LMULTIPAGEPRINT";
-inline constexpr char kMultiPageBorder[] = "LMULTIPAGGEBORDER";
-inline constexpr char kMultiPageOrder[] = "LMULTIPAGGEORDER";
-inline constexpr char kMultiPageView[] = "LMULTIPAGEVIEW";
-inline constexpr char kCondition[] = "CONDITION";
-inline constexpr char kFileSize[] = "FILESIZE";
-inline constexpr char kDocumentId[] = "DOCUMENTID";
-inline constexpr char kCord[] = "CORD";
-inline constexpr char kCodeSize[] = "CODESIZE";
-inline constexpr char kNumberOfLine[] = "NUMBEROFLINE";
-inline constexpr char kHorizontalSize[] = "HORIZONTALSIZE";
-inline constexpr char kTime[] = "TIME";
+inline constexpr std::string_view kJob = "JOB";
+inline constexpr std::string_view kServer = "SERVER";  // root of a server query and its answer
+inline constexpr std::string_view kCommand = "COMMAND";
+inline constexpr std::string_view kType = "TYPE";
+inline constexpr std::string_view kParam = "PARAM";
+inline constexpr std::string_view kPrint = "PRINT";
+inline constexpr std::string_view kFax = "FAX";
+inline constexpr std::string_view kJobInfo = "JOBINFO";
+inline constexpr std::string_view kJobName = "JOBNAME";
+inline constexpr std::string_view kOutputPc = "OUTPUTPC";
+inline constexpr std::string_view kServiceId = "SERVICEID";
+inline constexpr std::string_view kPageNumber = "PAGENUMBER";
+inline constexpr std::string_view kSenderIp = "SENDERIP";
+inline constexpr std::string_view kImageInfo = "IMAGEINFO";
+inline constexpr std::string_view kImageFormat = "IMAGEFORMAT";
+inline constexpr std::string_view kOrientation = "ORIENTATION";
+inline constexpr std::string_view kSetPageSize = "SETPAGESIZE";
+inline constexpr std::string_view kXResolution = "XRESOLUTION";
+inline constexpr std::string_view kYResolution = "YRESOLUTION";
+inline constexpr std::string_view kXSize = "XSIZE";
+inline constexpr std::string_view kYSize = "YSIZE";
+inline constexpr std::string_view kAngle = "ANGLE";
+inline constexpr std::string_view kOutputInfo = "OUTPUTINFO";
+inline constexpr std::string_view kPaperSource = "PAPERSOURCE";
+inline constexpr std::string_view kOutBin = "OUTBIN";
+inline constexpr std::string_view kPaperType = "PAPERTYPE";
+inline constexpr std::string_view kEconomyMode = "ECNOMODE";
+inline constexpr std::string_view kOutputOrder = "OUTPUTORDER";
+inline constexpr std::string_view kStack = "STACK";
+inline constexpr std::string_view kDuplex = "DUPLEX";
+inline constexpr std::string_view kBinding = "BINDING";
+inline constexpr std::string_view kCopies = "COPIES";
+inline constexpr std::string_view kQuantity = "QTY";  // collated copies
+inline constexpr std::string_view kPunch = "PUNCH";
+inline constexpr std::string_view kPunchHoles = "PUNCHHOLES";
+inline constexpr std::string_view kStaple = "STAPLE";
+inline constexpr std::string_view kStaplePoint = "STAPLEPOINT";
+inline constexpr std::string_view kSecurity = "SECURITY";
+inline constexpr std::string_view kMultiPagePrint = "LMULTIPAGEPRINT";
+inline constexpr std::string_view kMultiPageBorder = "LMULTIPAGGEBORDER";
+inline constexpr std::string_view kMultiPageOrder = "LMULTIPAGGEORDER";
+inline constexpr std::string_view kMultiPageView = "LMULTIPAGEVIEW";
+inline constexpr std::string_view kCondition = "CONDITION";
+inline constexpr std::string_view kFileSize = "FILESIZE";
+inline constexpr std::string_view kDocumentId = "DOCUMENTID";
+inline constexpr std::string_view kCord = "CORD";
+inline constexpr std::string_view kCodeSize = "CODESIZE";
+inline constexpr std::string_view kNumberOfLine = "NUMBEROFLINE";
+inline constexpr std::string_view kHorizontalSize = "HORIZONTALSIZE";
+inline constexpr std::string_view kTime = "TIME";
 // Answers.
-inline constexpr char kResponse[] = "RESPONCE";
-inline constexpr char kCode[] = "CODE";
-inline constexpr char kReason[] = "REASON";
-inline constexpr char kPrintJobId[] = "PRINTJOBID";
-inline constexpr char kPages[] = "PAGES";
-inline constexpr char kStatus[] = "STATUS";
-inline constexpr char kUser[] = "USER";
-inline constexpr char kUserHandle[] = "USERHANDLE";
-inline constexpr char kUserId[] = "USERID";
-inline constexpr char kUserName[] = "USERNAME";
-inline constexpr char kPassword[] = "PASSWORD";
+inline constexpr std::string_view kResponse = "RESPONCE";
+inline constexpr std::string_view kCode = "CODE";
+inline constexpr std::string_view kReason = "REASON";
+inline constexpr std::string_view kPrintJobId = "PRINTJOBID";
+inline constexpr std::string_view kPages = "PAGES";
+inline constexpr std::string_view kStatus = "STATUS";
+inline constexpr std::string_view kUser = "USER";
+inline constexpr std::string_view kUserHandle = "USERHANDLE";
+inline constexpr std::string_view kUserId = "USERID";
+inline constexpr std::string_view kUserName = "USERNAME";
+inline constexpr std::string_view kPassword = "PASSWORD";
 }  // namespace element
 
 // The `mode` attribute of the root: a server query or a job command.
-inline constexpr char kModeAttribute[] = "mode";
-inline constexpr char kServerMode[] = "1";
-inline constexpr char kJobMode[] = "2";
+inline constexpr std::string_view kModeAttribute = "mode";
+inline constexpr std::string_view kServerMode = "1";
+inline constexpr std::string_view kJobMode = "2";
 
 // What COMMAND and TYPE say.
 namespace command {
-inline constexpr char kGetStatus[] = "GETSTATUS";
-inline constexpr char kCreate[] = "CREATE";
-inline constexpr char kAdd[] = "ADD";
-inline constexpr char kEnd[] = "END";
-inline constexpr char kGetUserId[] = "GETUSERID";
-inline constexpr char kTypePrint[] = "PRINT";
-inline constexpr char kTypeFaxStorage[] = "FAX/STRAGE";
+inline constexpr std::string_view kGetStatus = "GETSTATUS";
+inline constexpr std::string_view kCreate = "CREATE";
+inline constexpr std::string_view kAdd = "ADD";
+inline constexpr std::string_view kEnd = "END";
+inline constexpr std::string_view kGetUserId = "GETUSERID";
+inline constexpr std::string_view kTypePrint = "PRINT";
+inline constexpr std::string_view kTypeFaxStorage = "FAX/STRAGE";
 }  // namespace command
 
 // The parts of a posted form besides the fax parameters.
 namespace part {
-inline constexpr char kCommand[] = "command";  // the command document
-inline constexpr char kServiceId[] = "serviceid";
-inline constexpr char kPageNumber[] = "pagenumber";
-inline constexpr char kFile[] = "file";  // the page data
+inline constexpr std::string_view kCommand = "command";  // the command document
+inline constexpr std::string_view kServiceId = "serviceid";
+inline constexpr std::string_view kPageNumber = "pagenumber";
+inline constexpr std::string_view kFile = "file";  // the page data
 }  // namespace part
 
 // The fax parameters of CREATE FAX, each a form part of its own.
 namespace fax_param {
-inline constexpr char kAutomatic[] = "faxauto";
-inline constexpr char kUserNumber[] = "userno";
-inline constexpr char kPassword[] = "password";
-inline constexpr char kItem[] = "item";
-inline constexpr char kTransmitDocument[] = "txdoc";
+inline constexpr std::string_view kAutomatic = "faxauto";
+inline constexpr std::string_view kUserNumber = "userno";
+inline constexpr std::string_view kPassword = "password";
+inline constexpr std::string_view kItem = "item";
+inline constexpr std::string_view kTransmitDocument = "txdoc";
 }  // namespace fax_param
 
 // What STATUS says of a job.
 namespace job_state {
-inline constexpr char kRead[] = "READ";
-inline constexpr char kUnread[] = "UNREAD";
-inline constexpr char kWaiting[] = "WAITING";
-inline constexpr char kProceeding[] = "PROCEEDING";
-inline constexpr char kFailed[] = "FAILED";
-inline constexpr char kCompleted[] = "COMPLETED";
+inline constexpr std::string_view kRead = "READ";
+inline constexpr std::string_view kUnread = "UNREAD";
+inline constexpr std::string_view kWaiting = "WAITING";
+inline constexpr std::string_view kProceeding = "PROCEEDING";
+inline constexpr std::string_view kFailed = "FAILED";
+inline constexpr std::string_view kCompleted = "COMPLETED";
 }  // namespace job_state
 
 // The keywords each setting takes.

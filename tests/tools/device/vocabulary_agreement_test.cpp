@@ -108,8 +108,8 @@ TEST(VocabularyAgreementTest, EveryNameOfTheKeyTableIsTheDevicesWord) {
     paired.insert(pair.key);
   }
   for (int key = 0; key < kCommandKeyCount; ++key) {
-    if (!CommandKeyName(key).empty())
-      EXPECT_TRUE(paired.contains(key)) << "key " << key << " (" << CommandKeyName(key) << ") has no word of the device";
+    if (CommandKeyName(key).empty()) continue;
+    EXPECT_TRUE(paired.contains(key)) << "key " << key << " (" << CommandKeyName(key) << ") has no word of the device";
   }
 }
 
