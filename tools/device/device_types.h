@@ -1,4 +1,4 @@
-// What passes between the device's transports (HTTP, and later the printer
+// What passes between the device's transports (HTTP and the printer
 // port) and its command handling: a request already split into its form
 // parts, and the answer with how it is to be delivered.
 #pragma once
