@@ -43,7 +43,7 @@
 #include "bench/support/sheet_page.h"
 #include "platform/engine/device_context.h"
 #include "platform/files/files.h"
-#include "platform/outside/device/emulator.h"
+#include "tools/device/emulator.h"
 #include "platform/spooler/host.h"
 #include "tools/k460/device_road.h"
 

@@ -15,7 +15,7 @@
 #include "platform/base/host.h"
 #include "platform/base/text.h"
 #include "platform/module/module.h"
-#include "platform/outside/device/emulator.h"
+#include "tools/device/emulator.h"
 #include "tools/k460/commands.h"
 #include "tools/k460/device_road.h"
 #include "tools/k460/print_job.h"

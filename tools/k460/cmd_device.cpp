@@ -5,7 +5,7 @@
 #include <pthread.h>
 
 #include "platform/base/host.h"
-#include "platform/outside/device/emulator.h"
+#include "tools/device/emulator.h"
 #include "tools/k460/commands.h"
 
 namespace {

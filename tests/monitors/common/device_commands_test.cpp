@@ -21,8 +21,8 @@
 #include "monitors/common/page_codes.h"
 #include "platform/base/host.h"
 #include "platform/module/module.h"
-#include "platform/outside/device/emulator.h"
 #include "tests/support/machine_fixture.h"
+#include "tools/device/emulator.h"
 
 namespace k460::command {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/outside/device/emulator.h"
 #include "tests/monitors/common/page_stream_support.h"
 #include "tests/monitors/netmon/netmon_fixture.h"
+#include "tools/device/emulator.h"
 
 namespace k460::testing {
 

@@ -7,8 +7,8 @@
 
 #include "platform/outside/command/answer_document.h"
 #include "platform/outside/command/number_text.h"
-#include "platform/outside/device/status_page.h"
 #include "tests/tools/device/device_fixture.h"
+#include "tools/device/status_page.h"
 
 namespace k460::testing {
 namespace {

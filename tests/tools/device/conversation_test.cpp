@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <regex>
 
-#include "platform/outside/device/page_images.h"
 #include "tests/platform/outside/independent_decoders.h"
 #include "tests/tools/device/device_fixture.h"
+#include "tools/device/page_images.h"
 
 namespace k460::testing {
 namespace {

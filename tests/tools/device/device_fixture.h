@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "monitors/common/command_keys.h"
-#include "platform/outside/device/emulator.h"
 #include "tests/platform/outside/encoder_binding.h"
 #include "tests/platform/outside/test_pages.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/tools/device/command_libraries.h"
+#include "tools/device/emulator.h"
 
 namespace k460::testing {
 

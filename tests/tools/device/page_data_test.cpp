@@ -1,7 +1,7 @@
 // The device's reading of uploaded pages: MMR data from the page encoder
 // decodes to exactly the page that was coded; data that does not hold the
 // announced page is refused with the row where it went wrong.
-#include "platform/outside/device/mmr_decoder.h"
+#include "tools/device/mmr_decoder.h"
 #include "tests/tools/device/device_fixture.h"
 
 namespace k460::testing {

@@ -3,8 +3,8 @@
 // the language monitor's job: CREATE, data, ADD, data, END, without service
 // ids or sender addresses.
 #include "platform/outside/command/answer_document.h"
-#include "platform/outside/device/port_request.h"
 #include "tests/tools/device/device_fixture.h"
+#include "tools/device/port_request.h"
 
 namespace k460::testing {
 namespace {

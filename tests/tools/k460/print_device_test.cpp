@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/base/text.h"
-#include "platform/outside/device/emulator.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/host.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_program.h"
+#include "tools/device/emulator.h"
 
 namespace {
 

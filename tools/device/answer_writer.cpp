@@ -1,15 +1,22 @@
-#include "platform/outside/device/answer_writer.h"
+#include "tools/device/answer_writer.h"
 
 #include <pugixml.hpp>
 
 #include <sstream>
 
+#include "tools/device/protocol_vocabulary.h"
 
 namespace k460::device {
 namespace {
 
-void Add(pugi::xml_node parent, const char* name, const std::string& text) {
-  parent.append_child(name).text().set(text.c_str());
+namespace element = protocol::element;
+
+pugi::xml_node Append(pugi::xml_node parent, std::string_view name) {
+  return parent.append_child(std::string(name).c_str());
+}
+
+void Add(pugi::xml_node parent, std::string_view name, const std::string& text) {
+  Append(parent, name).text().set(text.c_str());
 }
 
 }  // namespace
@@ -27,18 +34,18 @@ DeviceAnswer WriteAnswer(const AnswerContent& content) {
   pugi::xml_node declaration = document.append_child(pugi::node_declaration);
   declaration.append_attribute("version") = "1.0";
   declaration.append_attribute("encoding") = "UTF-8";
-  pugi::xml_node root = document.append_child(content.server ? "SERVER" : "JOB");
-  Add(root, "COMMAND", content.command);
-  pugi::xml_node response = content.server ? root : root.append_child("RESPONCE");
-  if (content.code) Add(response, "CODE", *content.code);
-  if (content.serviceId) Add(response, "SERVICEID", *content.serviceId);
-  for (const auto& [name, text] : content.details) Add(response, name.c_str(), text);
-  if (!content.reason.empty()) Add(response, "REASON", content.reason);
+  pugi::xml_node root = Append(document, content.server ? element::kServer : element::kJob);
+  Add(root, element::kCommand, content.command);
+  pugi::xml_node response = content.server ? root : Append(root, element::kResponse);
+  if (content.code) Add(response, element::kCode, *content.code);
+  if (content.serviceId) Add(response, element::kServiceId, *content.serviceId);
+  for (const auto& [name, text] : content.details) Add(response, name, text);
+  if (!content.reason.empty()) Add(response, element::kReason, content.reason);
   for (const FaxUser& user : content.users) {
-    pugi::xml_node node = root.append_child("USER");
-    Add(node, "USERHANDLE", std::to_string(user.handle));
-    Add(node, "USERID", user.id);
-    Add(node, "USERNAME", user.name);
+    pugi::xml_node node = Append(root, element::kUser);
+    Add(node, element::kUserHandle, std::to_string(user.handle));
+    Add(node, element::kUserId, user.id);
+    Add(node, element::kUserName, user.name);
   }
   std::ostringstream text;
   document.save(text, "  ", pugi::format_indent, pugi::encoding_utf8);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/outside/device/device_job.h"
+#include "tools/device/device_job.h"
 
 namespace k460::device {
 

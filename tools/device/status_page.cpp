@@ -1,4 +1,4 @@
-#include "platform/outside/device/status_page.h"
+#include "tools/device/status_page.h"
 
 namespace k460::device {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/outside/device/emulator.h"
+#include "tools/device/emulator.h"
 
 #include <httplib.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/outside/device/device_job.h"
+#include "tools/device/device_job.h"
 
 namespace k460::device {
 namespace {

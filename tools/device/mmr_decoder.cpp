@@ -1,4 +1,4 @@
-#include "platform/outside/device/mmr_decoder.h"
+#include "tools/device/mmr_decoder.h"
 
 #include <algorithm>
 #include <array>

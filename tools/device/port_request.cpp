@@ -1,6 +1,8 @@
-#include "platform/outside/device/port_request.h"
+#include "tools/device/port_request.h"
 
 #include <charconv>
+
+#include "tools/device/form_reading.h"
 
 namespace k460::device {
 namespace {
@@ -60,14 +62,14 @@ PortRequestResult ReadPortRequest(std::string_view bytes, std::size_t maxBody, D
   }
   if (!length) return Bad("a request without Content-Length");
   if (*length > maxBody) return Bad("a body of " + std::to_string(*length) + " bytes, more than the device takes");
-  std::optional<std::string> boundary = cmdlib::FormBoundary(contentType);
+  std::optional<std::string> boundary = FormBoundary(contentType);
   if (!boundary) return Bad("a request that is not multipart/form-data");
   const std::size_t bodyStart = headerEnd + 4;
   if (bytes.size() - bodyStart < *length) return {};
   request->transport = Transport::Port;
   request->path = path;
   request->peer.clear();
-  std::string failure = cmdlib::ParseMultipart(bytes.substr(bodyStart, *length), *boundary, kMaxParts, &request->parts);
+  std::string failure = ReadFormParts(bytes.substr(bodyStart, *length), *boundary, kMaxParts, &request->parts);
   if (!failure.empty()) return Bad("the form: " + failure);
   return {PortRequestStatus::Complete, "", bodyStart + *length};
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/outside/device/device_types.h"
+#include "tools/device/device_types.h"
 
 namespace k460::device {
 

@@ -1,4 +1,4 @@
-#include "platform/outside/device/device_job.h"
+#include "tools/device/device_job.h"
 
 namespace k460::device {
 

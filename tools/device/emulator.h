@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/outside/device/device_core.h"
+#include "tools/device/device_core.h"
 
 namespace httplib {
 class Server;

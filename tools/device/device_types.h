@@ -1,4 +1,4 @@
-// What passes between the device's transports (HTTP, and later the printer
+// What passes between the device's transports (HTTP and the printer
 // port) and its command handling: a request already split into its form
 // parts, and the answer with how it is to be delivered.
 #pragma once
@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/outside/command/multipart.h"
-
 namespace k460::device {
 
-using cmdlib::FormPart;
+// One part of a posted multipart/form-data form.
+struct FormPart {
+  std::string name;
+  std::string filename;  // file parts only
+  bool isFile = false;
+  std::string contentType;
+  std::string data;
+};
 
 // Commands over the network carry the job's service id and the sender's
 // address; over the printer port they carry neither, and name the port's

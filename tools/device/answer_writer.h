@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/outside/device/device_types.h"
-#include "platform/outside/device/fault_plan.h"
+#include "tools/device/device_types.h"
+#include "tools/device/fault_plan.h"
 
 namespace k460::device {
 

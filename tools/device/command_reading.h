@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/outside/device/device_types.h"
+#include "tools/device/device_types.h"
 
 namespace k460::device {
 

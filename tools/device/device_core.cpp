@@ -1,4 +1,4 @@
-#include "platform/outside/device/device_core.h"
+#include "tools/device/device_core.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,13 +7,17 @@
 #include <fstream>
 #include <span>
 
-#include "platform/outside/device/fax_tiff.h"
-#include "platform/outside/device/mmr_decoder.h"
-#include "platform/outside/device/page_images.h"
-#include "platform/outside/device/status_page.h"
+#include "tools/device/fax_tiff.h"
+#include "tools/device/mmr_decoder.h"
+#include "tools/device/page_images.h"
+#include "tools/device/protocol_vocabulary.h"
+#include "tools/device/status_page.h"
 
 namespace k460::device {
 namespace {
+
+namespace element = protocol::element;
+namespace part_name = protocol::part;
 
 std::string LocalTime() {
   std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -39,10 +43,10 @@ struct UploadParts {
 
 std::string SortUploadParts(const std::vector<FormPart>& parts, UploadParts* sorted) {
   for (const FormPart& part : parts) {
-    const FormPart** slot = part.name == "serviceid"    ? &sorted->serviceId
-                            : part.name == "pagenumber" ? &sorted->pageNumber
-                            : part.name == "file"       ? &sorted->file
-                                                        : nullptr;
+    const FormPart** slot = part.name == part_name::kServiceId    ? &sorted->serviceId
+                            : part.name == part_name::kPageNumber ? &sorted->pageNumber
+                            : part.name == part_name::kFile       ? &sorted->file
+                                                                  : nullptr;
     if (!slot) return "an upload with the unknown part \"" + part.name + "\"";
     if (*slot) return "an upload with two parts \"" + part.name + "\"";
     if (part.isFile != (slot == &sorted->file)) return "the part \"" + part.name + "\" is of the wrong kind";
@@ -64,7 +68,7 @@ std::optional<int> PageNumberOf(const std::string& text) {
 std::string Describe(const DeviceRequest& request) {
   std::string text;
   for (const FormPart& part : request.parts) {
-    if (part.name == "command" && !part.isFile) {
+    if (part.name == part_name::kCommand && !part.isFile) {
       text += part.data;
       if (!text.empty() && text.back() != '\n') text += '\n';
     } else if (part.isFile) {
@@ -158,7 +162,7 @@ void DeviceCore::Record(const DeviceRequest& request) {
       received.hasFile = true;
       received.fileName = part.filename;
       received.fileSize = part.data.size();
-    } else if (part.name == "command") {
+    } else if (part.name == part_name::kCommand) {
       received.document = part.data;
     } else {
       received.params.emplace_back(part.name, part.data);
@@ -216,7 +220,7 @@ DeviceAnswer DeviceCore::HandleCommand(const DeviceRequest& request) {
   for (const FormPart& part : request.parts) {
     if (part.isFile) {
       wrongParts = "a command with a file";
-    } else if (part.name == "command") {
+    } else if (part.name == part_name::kCommand) {
       if (document) wrongParts = "a command in two parts";
       document = &part;
     } else {
@@ -297,7 +301,7 @@ DeviceCore::Outcome DeviceCore::Execute(const Command& command, const DeviceRequ
   switch (command.name) {
     case CommandName::GetStatus:
       outcome.answer = CodeAnswer(name, kCodeAccepted);
-      outcome.answer.details.emplace_back("STATUS", "WAITING");
+      outcome.answer.details.emplace_back(element::kStatus, protocol::job_state::kWaiting);
       break;
     case CommandName::GetUserId:
       outcome.answer = CodeAnswer(name, kCodeAccepted);
@@ -351,7 +355,7 @@ DeviceCore::Outcome DeviceCore::Execute(const Command& command, const DeviceRequ
         job.state = JobState::Completed;
       }
       outcome.answer = CodeAnswer(name, kCodeAccepted);
-      outcome.answer.details.emplace_back("PAGES", std::to_string(received));
+      outcome.answer.details.emplace_back(element::kPages, std::to_string(received));
       break;
     }
   }
@@ -419,7 +423,7 @@ AnswerContent DeviceCore::UploadPage(DeviceJob& job, const FormPart& file, int p
   page.thumbnailHeight = images.thumbnailHeight();
   job.pages.push_back(page);
   AnswerContent answer = CodeAnswer("DATA", kCodeAccepted);
-  answer.details.emplace_back("PAGES", std::to_string(job.pages.size()));
+  answer.details.emplace_back(element::kPages, std::to_string(job.pages.size()));
   return answer;
 }
 
@@ -468,7 +472,7 @@ AnswerContent DeviceCore::UploadFax(DeviceJob& job, const FormPart& file, int pa
   }
   job.state = JobState::Completed;
   AnswerContent answer = CodeAnswer("DATA", kCodeAccepted);
-  answer.details.emplace_back("PAGES", std::to_string(count));
+  answer.details.emplace_back(element::kPages, std::to_string(count));
   return answer;
 }
 

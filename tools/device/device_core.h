@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/outside/device/answer_writer.h"
-#include "platform/outside/device/command_reading.h"
-#include "platform/outside/device/device_job.h"
-#include "platform/outside/device/device_types.h"
-#include "platform/outside/device/fault_plan.h"
+#include "tools/device/answer_writer.h"
+#include "tools/device/command_reading.h"
+#include "tools/device/device_job.h"
+#include "tools/device/device_types.h"
+#include "tools/device/fault_plan.h"
 
 namespace k460::device {
 

@@ -1,4 +1,4 @@
-#include "platform/outside/device/fault_plan.h"
+#include "tools/device/fault_plan.h"
 
 #include <array>
 #include <charconv>

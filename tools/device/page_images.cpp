@@ -1,4 +1,4 @@
-#include "platform/outside/device/page_images.h"
+#include "tools/device/page_images.h"
 
 #include <png.h>
 

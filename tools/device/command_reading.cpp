@@ -1,4 +1,4 @@
-#include "platform/outside/device/command_reading.h"
+#include "tools/device/command_reading.h"
 
 #include <pugixml.hpp>
 
@@ -6,16 +6,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 
-#include "monitors/common/command_keys.h"
-#include "monitors/common/page_codes.h"
+#include "tools/device/protocol_vocabulary.h"
 
 namespace k460::device {
 namespace {
 
-using command::CommandKeyName;
-using pagestream::CodedField;
-namespace keys = command;
+namespace element = protocol::element;
+namespace fax_param = protocol::fax_param;
+namespace keyword = protocol::keyword;
+namespace verb = protocol::command;
 
 struct Refused {
   int code;
@@ -23,8 +24,6 @@ struct Refused {
 };
 
 [[noreturn]] void Refuse(int code, std::string reason) { throw Refused{code, std::move(reason)}; }
-
-std::string_view Name(int key) { return CommandKeyName(key); }
 
 // The element children of a node, taken in order.
 class Children {
@@ -39,15 +38,15 @@ class Children {
     }
   }
   // The next child when it is named `name`.
-  pugi::xml_node Optional(int key) {
-    if (next_ < children_.size() && Name(key) == children_[next_].name()) return children_[next_++];
+  pugi::xml_node Optional(std::string_view name) {
+    if (next_ < children_.size() && name == children_[next_].name()) return children_[next_++];
     return {};
   }
-  pugi::xml_node Required(int key) {
-    pugi::xml_node node = Optional(key);
+  pugi::xml_node Required(std::string_view name) {
+    pugi::xml_node node = Optional(name);
     if (!node) {
       std::string found = next_ < children_.size() ? std::string(", found ") + children_[next_].name() : "";
-      Refuse(kCodeBadTree, std::string(parent_.name()) + " lacks " + std::string(Name(key)) + found);
+      Refuse(kCodeBadTree, std::string(parent_.name()) + " lacks " + std::string(name) + found);
     }
     return node;
   }
@@ -85,9 +84,8 @@ int Integer(pugi::xml_node node, int low, int high) {
   return value;
 }
 
-std::string Keyword(pugi::xml_node node, CodedField field) {
+std::string Keyword(pugi::xml_node node, std::span<const std::string_view> keywords) {
   std::string text = Value(node);
-  auto keywords = pagestream::CodeTableOf(field).keywords;
   if (std::find(keywords.begin(), keywords.end(), text) == keywords.end())
     Refuse(kCodeBadValue, std::string(node.name()) + " \"" + text + "\" is no keyword of it");
   return text;
@@ -121,26 +119,27 @@ void ReadImageInfo(pugi::xml_node section, Command* command) {
   Children children(section);
   PageSettings& settings = command->settings;
   auto keep = [&](pugi::xml_node node, std::string value) { settings.values.emplace_back(node.name(), value); };
-  pugi::xml_node node = children.Required(keys::KEY_IMAGEFORMAT);
-  if (Value(node) != "MMR") Refuse(kCodeBadValue, "IMAGEFORMAT \"" + Value(node) + "\": the device takes MMR");
-  keep(node, "MMR");
-  node = children.Required(keys::KEY_ORIENTATION);
-  keep(node, Keyword(node, CodedField::Orient));
-  node = children.Required(keys::KEY_SETPAGESIZE);
-  keep(node, Keyword(node, CodedField::Paper));
-  node = children.Required(keys::KEY_XSIZE);
+  pugi::xml_node node = children.Required(element::kImageFormat);
+  if (Value(node) != keyword::kImageFormatMmr)
+    Refuse(kCodeBadValue, "IMAGEFORMAT \"" + Value(node) + "\": the device takes MMR");
+  keep(node, std::string(keyword::kImageFormatMmr));
+  node = children.Required(element::kOrientation);
+  keep(node, Keyword(node, keyword::kOrientations));
+  node = children.Required(element::kSetPageSize);
+  keep(node, Keyword(node, keyword::kPageSizes));
+  node = children.Required(element::kXSize);
   settings.width = Integer(node, 1, 32767);
   keep(node, std::to_string(settings.width));
-  node = children.Required(keys::KEY_YSIZE);
+  node = children.Required(element::kYSize);
   settings.height = Integer(node, 1, 32767);
   keep(node, std::to_string(settings.height));
-  node = children.Required(keys::KEY_XRESOLUTION);
+  node = children.Required(element::kXResolution);
   settings.resolution = Integer(node, 1, 9600);
   keep(node, std::to_string(settings.resolution));
-  node = children.Required(keys::KEY_YRESOLUTION);
+  node = children.Required(element::kYResolution);
   if (Integer(node, 1, 9600) != settings.resolution) Refuse(kCodeBadValue, "XRESOLUTION and YRESOLUTION differ");
   keep(node, std::to_string(settings.resolution));
-  node = children.Required(keys::KEY_ANGLE);
+  node = children.Required(element::kAngle);
   settings.angle = Integer(node, 0, 270);
   if (settings.angle % 90 != 0) Refuse(kCodeBadValue, "ANGLE " + std::to_string(settings.angle));
   keep(node, std::to_string(settings.angle));
@@ -152,60 +151,61 @@ void ReadImageInfo(pugi::xml_node section, Command* command) {
 void ReadOutputInfo(pugi::xml_node section, Command* command) {
   Children children(section);
   auto& values = command->settings.values;
-  auto keyword = [&](int key, CodedField field) {
-    pugi::xml_node node = children.Required(key);
-    std::string value = Keyword(node, field);
+  auto take = [&](std::string_view name, std::span<const std::string_view> keywords) {
+    pugi::xml_node node = children.Required(name);
+    std::string value = Keyword(node, keywords);
     values.emplace_back(node.name(), value);
     return value;
   };
-  keyword(keys::KEY_PAPERSOURCE, CodedField::Casset);
-  keyword(keys::KEY_OUTBIN, CodedField::Outbin);
-  keyword(keys::KEY_PAPERTYPE, CodedField::PaperType);
-  keyword(keys::KEY_ECNOMODE, CodedField::TonerSaving);
-  keyword(keys::KEY_OUTPUTORDER, CodedField::OutputOder);
-  keyword(keys::KEY_STACK, CodedField::Stack);
+  take(element::kPaperSource, keyword::kPaperSources);
+  take(element::kOutBin, keyword::kOutputBins);
+  take(element::kPaperType, keyword::kPaperTypes);
+  take(element::kEconomyMode, keyword::kOffOn);
+  take(element::kOutputOrder, keyword::kOutputOrders);
+  take(element::kStack, keyword::kStackings);
   // A finishing detail comes exactly when its setting is on.
-  if (keyword(keys::KEY_DUPLEX, CodedField::Duplex) != "OFF") keyword(keys::KEY_BINDING, CodedField::DuplexBinding);
-  pugi::xml_node copies = children.Optional(keys::KEY_QTY);
-  if (!copies) copies = children.Required(keys::KEY_COPIES);
+  if (take(element::kDuplex, keyword::kOffOn) != keyword::kOff) take(element::kBinding, keyword::kBindings);
+  pugi::xml_node copies = children.Optional(element::kQuantity);
+  if (!copies) copies = children.Required(element::kCopies);
   values.emplace_back(copies.name(), std::to_string(Integer(copies, 1, 9999)));
-  if (keyword(keys::KEY_PUNCH, CodedField::Punch) != "OFF") keyword(keys::KEY_PUNCHHOLES, CodedField::PunchHoles);
-  if (keyword(keys::KEY_STAPLE, CodedField::Staple) != "OFF") keyword(keys::KEY_STAPLEPOINT, CodedField::StaplePoint);
+  if (take(element::kPunch, keyword::kEdges) != keyword::kOff) take(element::kPunchHoles, keyword::kPunchHoles);
+  if (take(element::kStaple, keyword::kEdges) != keyword::kOff) take(element::kStaplePoint, keyword::kStaplePoints);
   children.End();
 }
 
 void ReadPrint(pugi::xml_node print, CommandName name, Transport transport, Command* command) {
   Children sections(print);
-  Children jobInfo(sections.Required(keys::KEY_JOBINFO));
+  Children jobInfo(sections.Required(element::kJobInfo));
   if (name == CommandName::Create) {
-    command->jobName = Text(jobInfo.Required(keys::KEY_JOBNAME), false);
-    command->computer = Text(jobInfo.Required(keys::KEY_OUTPUTPC), true);
+    command->jobName = Text(jobInfo.Required(element::kJobName), false);
+    command->computer = Text(jobInfo.Required(element::kOutputPc), true);
   } else if (name == CommandName::GetStatus) {
-    if (pugi::xml_node id = Network(transport) ? jobInfo.Required(keys::KEY_SERVICEID) : jobInfo.Optional(keys::KEY_SERVICEID))
-      command->serviceId = ServiceId(id);
+    pugi::xml_node id =
+        Network(transport) ? jobInfo.Required(element::kServiceId) : jobInfo.Optional(element::kServiceId);
+    if (id) command->serviceId = ServiceId(id);
   } else {
-    if (Network(transport)) command->serviceId = ServiceId(jobInfo.Required(keys::KEY_SERVICEID));
-    command->pageNumber = Integer(jobInfo.Required(keys::KEY_PAGENUMBER), 0, 99999);
+    if (Network(transport)) command->serviceId = ServiceId(jobInfo.Required(element::kServiceId));
+    command->pageNumber = Integer(jobInfo.Required(element::kPageNumber), 0, 99999);
   }
   if (name != CommandName::GetStatus && Network(transport))
-    command->senderIp = Address(jobInfo.Required(keys::KEY_SENDERIP));
+    command->senderIp = Address(jobInfo.Required(element::kSenderIp));
   jobInfo.End();
   if (name == CommandName::Create || name == CommandName::Add) {
-    ReadImageInfo(sections.Required(keys::KEY_IMAGEINFO), command);
-    ReadOutputInfo(sections.Required(keys::KEY_OUTPUTINFO), command);
+    ReadImageInfo(sections.Required(element::kImageInfo), command);
+    ReadOutputInfo(sections.Required(element::kOutputInfo), command);
   }
   sections.End();
 }
 
 void ReadFax(pugi::xml_node fax, Command* command) {
   Children sections(fax);
-  Children jobInfo(sections.Required(keys::KEY_JOBINFO));
-  command->jobName = Text(jobInfo.Required(keys::KEY_JOBNAME), false);
-  command->computer = Text(jobInfo.Required(keys::KEY_OUTPUTPC), true);
-  command->senderIp = Address(jobInfo.Required(keys::KEY_SENDERIP));
+  Children jobInfo(sections.Required(element::kJobInfo));
+  command->jobName = Text(jobInfo.Required(element::kJobName), false);
+  command->computer = Text(jobInfo.Required(element::kOutputPc), true);
+  command->senderIp = Address(jobInfo.Required(element::kSenderIp));
   jobInfo.End();
-  Children condition(sections.Required(keys::KEY_CONDITION));
-  command->fileSizeKb = Integer(condition.Required(keys::KEY_FILESIZE), 1, 1'000'000);
+  Children condition(sections.Required(element::kCondition));
+  command->fileSizeKb = Integer(condition.Required(element::kFileSize), 1, 1'000'000);
   condition.End();
   sections.End();
 }
@@ -221,19 +221,20 @@ void ReadFaxParams(const std::vector<const FormPart*>& params, Command* command)
     }
     return nullptr;
   };
-  std::vector<std::string_view> expected{Name(keys::KEY_FAXAUTO)};
-  const std::string* automatic = value(Name(keys::KEY_FAXAUTO));
-  if (!automatic || (*automatic != "0" && *automatic != "1")) Refuse(kCodeBadTree, "CREATE FAX without faxauto 0 or 1");
-  if (*automatic == "1") {
-    expected.insert(expected.end(), {Name(keys::KEY_USERNO), Name(keys::KEY_FAXPASSWORD), Name(keys::KEY_ITEM)});
-    const std::string* item = value(Name(keys::KEY_ITEM));
-    auto items = pagestream::CodeTableOf(CodedField::FaxItem).keywords;
+  std::vector<std::string_view> expected{fax_param::kAutomatic};
+  const std::string* automatic = value(fax_param::kAutomatic);
+  if (!automatic || (*automatic != keyword::kNo && *automatic != keyword::kYes))
+    Refuse(kCodeBadTree, "CREATE FAX without faxauto 0 or 1");
+  if (*automatic == keyword::kYes) {
+    expected.insert(expected.end(), {fax_param::kUserNumber, fax_param::kPassword, fax_param::kItem});
+    const std::string* item = value(fax_param::kItem);
+    const auto& items = keyword::kFaxItems;
     if (!item || std::find(items.begin(), items.end(), *item) == items.end())
       Refuse(kCodeBadValue, "the fax item is missing or no keyword");
-    if (*item != "tmp") {
-      expected.push_back(Name(keys::KEY_TXDOC));
-      const std::string* list = value(Name(keys::KEY_TXDOC));
-      if (list && *list != "0" && *list != "1") Refuse(kCodeBadValue, "txdoc \"" + *list + "\"");
+    if (*item != keyword::kFaxItemTemporary) {
+      expected.push_back(fax_param::kTransmitDocument);
+      const std::string* list = value(fax_param::kTransmitDocument);
+      if (list && *list != keyword::kNo && *list != keyword::kYes) Refuse(kCodeBadValue, "txdoc \"" + *list + "\"");
     }
   }
   if (kept.size() != expected.size())
@@ -246,24 +247,24 @@ void ReadFaxParams(const std::vector<const FormPart*>& params, Command* command)
 
 CommandName ReadJob(pugi::xml_node root, Transport transport, Command* command) {
   Children children(root);
-  std::string verb = Value(children.Required(keys::KEY_COMMAND));
-  std::string type = Value(children.Required(keys::KEY_TYPE));
+  std::string said = Value(children.Required(element::kCommand));
+  std::string type = Value(children.Required(element::kType));
   CommandName name;
-  if (verb == "GETSTATUS" && type == "PRINT") name = CommandName::GetStatus;
-  else if (verb == "CREATE" && type == "PRINT") name = CommandName::Create;
-  else if (verb == "ADD" && type == "PRINT") name = CommandName::Add;
-  else if (verb == "END" && type == "PRINT") name = CommandName::End;
-  else if (verb == "CREATE" && type == "FAX/STRAGE") name = CommandName::CreateFax;
-  else Refuse(kCodeUnknownCommand, "unknown command " + verb + " of type " + type);
+  if (said == verb::kGetStatus && type == verb::kTypePrint) name = CommandName::GetStatus;
+  else if (said == verb::kCreate && type == verb::kTypePrint) name = CommandName::Create;
+  else if (said == verb::kAdd && type == verb::kTypePrint) name = CommandName::Add;
+  else if (said == verb::kEnd && type == verb::kTypePrint) name = CommandName::End;
+  else if (said == verb::kCreate && type == verb::kTypeFaxStorage) name = CommandName::CreateFax;
+  else Refuse(kCodeUnknownCommand, "unknown command " + said + " of type " + type);
   if (name == CommandName::CreateFax && !Network(transport)) Refuse(kCodeUnknownCommand, "no fax over the port");
   command->name = name;
   command->recognized = true;
-  Children param(children.Required(keys::KEY_PARAM));
+  Children param(children.Required(element::kParam));
   children.End();
   if (name == CommandName::CreateFax) {
-    ReadFax(param.Required(keys::KEY_FAX), command);
+    ReadFax(param.Required(element::kFax), command);
   } else {
-    ReadPrint(param.Required(keys::KEY_PRINT), name, transport, command);
+    ReadPrint(param.Required(element::kPrint), name, transport, command);
   }
   param.End();
   return name;
@@ -273,18 +274,18 @@ CommandName ReadJob(pugi::xml_node root, Transport transport, Command* command) 
 
 std::string_view TargetOf(CommandName name) {
   switch (name) {
-    case CommandName::GetStatus: return "GETSTATUS";
-    case CommandName::Create: return "CREATE";
-    case CommandName::Add: return "ADD";
-    case CommandName::End: return "END";
+    case CommandName::GetStatus: return verb::kGetStatus;
+    case CommandName::Create: return verb::kCreate;
+    case CommandName::Add: return verb::kAdd;
+    case CommandName::End: return verb::kEnd;
     case CommandName::CreateFax: return "FAX";
-    case CommandName::GetUserId: return "GETUSERID";
+    case CommandName::GetUserId: return verb::kGetUserId;
   }
   return "*";
 }
 
 std::string_view AnswerNameOf(CommandName name) {
-  return name == CommandName::CreateFax ? "CREATE" : TargetOf(name);
+  return name == CommandName::CreateFax ? verb::kCreate : TargetOf(name);
 }
 
 std::optional<std::uint32_t> ReadServiceId(std::string_view text) {
@@ -305,14 +306,14 @@ Refusal ReadCommand(std::string_view document, const std::vector<const FormPart*
     if (!parsed) Refuse(kCodeBadDocument, std::string("the command is not XML: ") + parsed.description());
     pugi::xml_node root = xml.document_element();
     if (!root) Refuse(kCodeBadDocument, "the command document has no element");
-    std::string mode = root.attribute("mode").value();
-    if (Name(keys::KEY_JOB) == root.name()) {
-      if (mode != "2") Refuse(kCodeBadTree, "a job command in mode \"" + mode + "\"");
+    std::string mode = root.attribute(std::string(protocol::kModeAttribute).c_str()).value();
+    if (element::kJob == root.name()) {
+      if (mode != protocol::kJobMode) Refuse(kCodeBadTree, "a job command in mode \"" + mode + "\"");
       ReadJob(root, transport, command);
-    } else if (std::string_view("SERVER") == root.name()) {
-      if (mode != "1") Refuse(kCodeBadTree, "a server query in mode \"" + mode + "\"");
+    } else if (element::kServer == root.name()) {
+      if (mode != protocol::kServerMode) Refuse(kCodeBadTree, "a server query in mode \"" + mode + "\"");
       Children children(root);
-      if (Value(children.Required(keys::KEY_COMMAND)) != "GETUSERID") Refuse(kCodeUnknownCommand, "unknown query");
+      if (Value(children.Required(element::kCommand)) != verb::kGetUserId) Refuse(kCodeUnknownCommand, "unknown query");
       command->name = CommandName::GetUserId;
       command->recognized = true;
       children.End();

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/outside/device/command_reading.h"
+#include "tools/device/command_reading.h"
 
 namespace k460::device {
 

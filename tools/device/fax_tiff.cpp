@@ -1,4 +1,4 @@
-#include "platform/outside/device/fax_tiff.h"
+#include "tools/device/fax_tiff.h"
 
 #include <tiffio.h>
 
