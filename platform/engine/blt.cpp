@@ -224,165 +224,246 @@ void PickBits(const BYTE* row, const LONG* xs, LONG count, BYTE* out, int phase)
   if (bit) out[o] = static_cast<BYTE>(acc);
 }
 
-}  // namespace
+// What a transfer needs, worked out once for all its pieces.
+struct BltPlan {
+  RopRowFunction opFg = nullptr, opBg = nullptr;
+  bool masked = false;
+  bool needSource = false;
+  bool needPattern = false;
+  bool halftone = false;
+  ULONG white = 0, black = 0;    // halftoning: the destination's pixels
+  std::vector<LONG> xmap, ymap;  // stretching: destination offset → source coordinate
+};
 
-void RunBlt(const BltJob& job) {
-  const BitmapView& dst = job.dst;
+// None when the job lacks what its operation reads: the callers check
+// their arguments, so nothing can be drawn.
+std::optional<BltPlan> PlanBlt(const BltJob& job) {
+  BltPlan plan;
   BYTE fg = static_cast<BYTE>(job.rop4 & 0xFF);
   BYTE bg = static_cast<BYTE>((job.rop4 >> 8) & 0xFF);
-  bool masked = fg != bg;
-  bool needSource = RopUsesSource(fg) || (masked && RopUsesSource(bg));
-  bool needPattern = RopUsesPattern(fg) || (masked && RopUsesPattern(bg));
-  // The callers check their arguments; without them nothing can be drawn.
-  if ((needSource && (!job.src || !job.map)) || (needPattern && (!job.pattern || job.pattern->rows.empty()))) return;
-  RopRowFunction opFg = RopRow(fg), opBg = RopRow(bg);
-  int bpp = dst.bpp;
-  bool halftone = job.mode == HALFTONE && dst.format == BMF_1BPP && job.src && job.src->format != BMF_1BPP;
-  ULONG white = 0, black = 0;
-  if (halftone) {
-    white = RgbToPixel(dst.format, dst.palette, kWhite);
-    black = RgbToPixel(dst.format, dst.palette, kBlack);
+  plan.masked = fg != bg;
+  plan.needSource = RopUsesSource(fg) || (plan.masked && RopUsesSource(bg));
+  plan.needPattern = RopUsesPattern(fg) || (plan.masked && RopUsesPattern(bg));
+  if (plan.needSource && (!job.src || !job.map)) return std::nullopt;
+  if (plan.needPattern && (!job.pattern || job.pattern->rows.empty())) return std::nullopt;
+  plan.opFg = RopRow(fg);
+  plan.opBg = RopRow(bg);
+  const BitmapView& dst = job.dst;
+  plan.halftone = job.mode == HALFTONE && dst.format == BMF_1BPP && job.src && job.src->format != BMF_1BPP;
+  if (plan.halftone) {
+    plan.white = RgbToPixel(dst.format, dst.palette, kWhite);
+    plan.black = RgbToPixel(dst.format, dst.palette, kBlack);
   }
-
-  std::vector<LONG> xmap, ymap;
-  LONG dstWidth = job.dstRect.right - job.dstRect.left;
-  LONG dstHeight = job.dstRect.bottom - job.dstRect.top;
   if (job.stretch && job.src) {
-    xmap = AxisMap(dstWidth, job.srcRect.left, job.srcRect.right - job.srcRect.left, job.flipX, job.src->width);
-    ymap = AxisMap(dstHeight, job.srcRect.top, job.srcRect.bottom - job.srcRect.top, job.flipY, job.src->height);
+    const RECTL& s = job.srcRect;
+    plan.xmap = AxisMap(job.dstRect.right - job.dstRect.left, s.left, s.right - s.left, job.flipX, job.src->width);
+    plan.ymap = AxisMap(job.dstRect.bottom - job.dstRect.top, s.top, s.bottom - s.top, job.flipY, job.src->height);
   }
+  return plan;
+}
 
+RowWork RowWorkFor(const BltJob& job, const BltPlan& plan) {
+  const BitmapView& dst = job.dst;
   RowWork w;
   size_t bufferBytes = static_cast<size_t>((dst.RowBits() + 7) / 8) + 16;
   w.s.resize(bufferBytes);
-  if (masked) {
+  if (plan.masked) {
     w.m.resize(bufferBytes);
     w.a.resize(bufferBytes);
     w.b.resize(bufferBytes);
   }
   w.values.resize(std::max(dst.width, job.src ? job.src->width : 0) + 1);
-  if (halftone) w.luminance.resize(job.src->width + 1);
+  if (plan.halftone) w.luminance.resize(job.src->width + 1);
   w.mapped.resize(dst.width + 1);
   w.maskXs.resize(dst.width + 1);
+  return w;
+}
 
-  for (RECTL piece : job.clip) {
-    piece = RectIntersect(piece, job.dstRect);
-    piece = RectIntersect(piece, dst.Bounds());
-    if (needSource && !job.stretch) {
-      // Only what the source has: the destination shrinks with it.
-      RECTL reach{job.dstRect.left - job.srcPoint.x, job.dstRect.top - job.srcPoint.y,
-                  job.dstRect.left - job.srcPoint.x + job.src->width, job.dstRect.top - job.srcPoint.y + job.src->height};
-      piece = RectIntersect(piece, reach);
-    }
-    if (masked && job.mask && !job.stretch) {
-      RECTL reach{job.dstRect.left - job.maskPoint.x, job.dstRect.top - job.maskPoint.y,
-                  job.dstRect.left - job.maskPoint.x + job.mask->width,
-                  job.dstRect.top - job.maskPoint.y + job.mask->height};
-      piece = RectIntersect(piece, reach);
-    }
+// The part of a clip piece the transfer can draw: inside the destination
+// rectangle and bitmap and, unstretched, where the source and mask have
+// pixels (the destination shrinks with them).
+RECTL DrawablePart(const BltJob& job, const BltPlan& plan, RECTL piece) {
+  piece = RectIntersect(piece, job.dstRect);
+  piece = RectIntersect(piece, job.dst.Bounds());
+  if (job.stretch) return piece;
+  auto reach = [&](POINTL from, const BitmapView& view) {
+    LONG left = job.dstRect.left - from.x, top = job.dstRect.top - from.y;
+    return RECTL{left, top, left + view.width, top + view.height};
+  };
+  if (plan.needSource) piece = RectIntersect(piece, reach(job.srcPoint, *job.src));
+  if (plan.masked && job.mask) piece = RectIntersect(piece, reach(job.maskPoint, *job.mask));
+  return piece;
+}
+
+// A piece's bytes within each destination row: where they start, how many,
+// and which bits of the first and last byte belong to the piece.
+struct RowSpan {
+  LONG x0 = 0;
+  LONG width = 0;
+  size_t byteStart = 0;
+  size_t n = 0;
+  int phase = 0;        // first bit of the piece within its first byte
+  LONG pixelPhase = 0;  // the same, in pixels, below eight bits a pixel
+  BYTE firstMask = 0xFF, lastMask = 0xFF;
+};
+
+RowSpan SpanOf(const RECTL& piece, int bpp) {
+  RowSpan span;
+  span.x0 = piece.left;
+  span.width = piece.right - piece.left;
+  LONGLONG bitStart = static_cast<LONGLONG>(span.x0) * bpp;
+  span.byteStart = static_cast<size_t>(bitStart >> 3);
+  span.phase = static_cast<int>(bitStart & 7);
+  LONGLONG bitEnd = span.phase + static_cast<LONGLONG>(span.width) * bpp;
+  span.n = static_cast<size_t>((bitEnd + 7) >> 3);
+  int lastBits = static_cast<int>(bitEnd & 7);
+  span.firstMask = static_cast<BYTE>(0xFF >> span.phase);
+  span.lastMask = lastBits ? static_cast<BYTE>(0xFF << (8 - lastBits)) : 0xFF;
+  if (span.n == 1) span.firstMask = span.lastMask = static_cast<BYTE>(span.firstMask & span.lastMask);
+  span.pixelPhase = bpp < 8 ? span.phase / bpp : 0;
+  return span;
+}
+
+// Stretching with a mask: the mask column under each pixel of the piece.
+void MapMaskColumns(const BltJob& job, const BltPlan& plan, const RowSpan& span, RowWork& w) {
+  for (LONG i = 0; i < span.width; ++i) {
+    LONG x = job.maskPoint.x + plan.xmap[span.x0 - job.dstRect.left + i] - job.srcRect.left;
+    w.maskXs[i] = std::clamp<LONG>(x, 0, job.mask->width - 1);
+  }
+}
+
+// Halftoning: each source pixel against the dither threshold at its
+// destination position. The luminance of a source row is kept while
+// enlarged rows repeat it.
+const BYTE* HalftonedRow(const BltJob& job, const BltPlan& plan, const RowSpan& span, LONG y, LONG sy,
+                         const LONG* xs, RowWork& w) {
+  const BitmapView& src = *job.src;
+  if (w.luminanceRow != sy) {
+    ReadPixels(src.Row(sy), src.format, 0, src.width, w.values.data());
+    for (LONG i = 0; i < src.width; ++i) w.luminance[i] = Luminance(job.map->SourceRgb(w.values[i])) * 512;
+    w.luminanceRow = sy;
+  }
+  LONG sx = job.srcPoint.x + (span.x0 - job.dstRect.left);
+  const int(*threshold)[16] = kDither.threshold;
+  for (LONG i = 0; i < span.width; ++i) {
+    LONG x = span.x0 + i;
+    int lum = w.luminance[xs ? xs[i] : sx + i];
+    w.mapped[i] = lum > threshold[(y + job.htOrigin.y) & 15][(x + job.htOrigin.x) & 15] ? plan.white : plan.black;
+  }
+  WritePixels(w.s.data(), job.dst.format, span.pixelPhase, w.mapped.data(), span.width);
+  return w.s.data();
+}
+
+// Stretching: the source pixels under the piece, picked by column.
+// Enlarged rows repeat: a row already built is used again.
+const BYTE* StretchedRow(const BltJob& job, const RowSpan& span, LONG sy, const LONG* xs, RowWork& w) {
+  if (w.builtRow == sy) return w.s.data();
+  const BitmapView& src = *job.src;
+  const BYTE* row = src.Row(sy);
+  if (job.map->Identity() && job.dst.format == BMF_1BPP) {
+    PickBits(row, xs, span.width, w.s.data(), span.phase);
+  } else {
+    ReadPixelsAt(row, src.format, xs, span.width, w.values.data());
+    job.map->Map(w.values.data(), w.mapped.data(), span.width);
+    WritePixels(w.s.data(), job.dst.format, span.pixelPhase, w.mapped.data(), span.width);
+  }
+  w.builtRow = sy;
+  return w.s.data();
+}
+
+// Copying: the source row itself where its bits line up with the
+// destination's, else shifted into line.
+const BYTE* AlignedRow(const BltJob& job, const RowSpan& span, LONG sy, RowWork& w) {
+  const BitmapView& src = *job.src;
+  LONG sx = job.srcPoint.x + (span.x0 - job.dstRect.left);
+  LONGLONG srcBit = static_cast<LONGLONG>(sx) * job.dst.bpp;
+  if ((srcBit & 7) == span.phase) return src.Row(sy) + (srcBit >> 3);
+  ShiftedBytes(src.Row(sy), src.RowBits(), srcBit - span.phase, w.s.data(), span.n);
+  return w.s.data();
+}
+
+// Copying across formats or palettes: each pixel translated.
+const BYTE* TranslatedRow(const BltJob& job, const RowSpan& span, LONG sy, RowWork& w) {
+  const BitmapView& src = *job.src;
+  LONG sx = job.srcPoint.x + (span.x0 - job.dstRect.left);
+  ReadPixels(src.Row(sy), src.format, sx, span.width, w.values.data());
+  job.map->Map(w.values.data(), w.mapped.data(), span.width);
+  WritePixels(w.s.data(), job.dst.format, span.pixelPhase, w.mapped.data(), span.width);
+  return w.s.data();
+}
+
+// The source bytes under the piece in destination row y, in the
+// destination's format and bit position.
+const BYTE* SourceRow(const BltJob& job, const BltPlan& plan, const RowSpan& span, LONG y, RowWork& w) {
+  LONG dy = y - job.dstRect.top;
+  LONG sy = job.stretch ? plan.ymap[dy] : job.srcPoint.y + dy;
+  const LONG* xs = job.stretch ? plan.xmap.data() + (span.x0 - job.dstRect.left) : nullptr;
+  if (plan.halftone) return HalftonedRow(job, plan, span, y, sy, xs, w);
+  if (xs) return StretchedRow(job, span, sy, xs, w);
+  if (job.map->Identity()) return AlignedRow(job, span, sy, w);
+  return TranslatedRow(job, span, sy, w);
+}
+
+// Mask bits spread over each destination pixel into w.m: all ones where
+// the foreground operation applies. Without a mask it applies everywhere.
+void SpreadMaskRow(const BltJob& job, const BltPlan& plan, const RowSpan& span, LONG y, RowWork& w) {
+  if (!job.mask) {
+    std::fill(w.m.begin(), w.m.end(), 0xFF);
+    return;
+  }
+  int bpp = job.dst.bpp;
+  ULONG ones = bpp == 32 ? 0xFFFFFFFFu : ((1u << bpp) - 1);
+  LONG dy = y - job.dstRect.top;
+  if (!job.stretch) {
+    ReadPixels(job.mask->Row(job.maskPoint.y + dy), BMF_1BPP, job.maskPoint.x + (span.x0 - job.dstRect.left),
+               span.width, w.values.data());
+  } else {
+    LONG my = std::clamp<LONG>(job.maskPoint.y + plan.ymap[dy] - job.srcRect.top, 0, job.mask->height - 1);
+    ReadPixelsAt(job.mask->Row(my), BMF_1BPP, w.maskXs.data(), span.width, w.values.data());
+  }
+  for (LONG i = 0; i < span.width; ++i) w.values[i] = w.values[i] ? ones : 0;
+  WritePixels(w.m.data(), job.dst.format, span.pixelPhase, w.values.data(), span.width);
+}
+
+// Both operations on copies of the row, chosen between by the mask.
+void CombineMasked(BYTE* d, const BYTE* s, const BYTE* p, const BltPlan& plan, size_t n, RowWork& w) {
+  std::memcpy(w.a.data(), d, n);
+  std::memcpy(w.b.data(), d, n);
+  plan.opFg(w.a.data(), s, p, n);
+  plan.opBg(w.b.data(), s, p, n);
+  for (size_t i = 0; i < n; ++i) d[i] = static_cast<BYTE>((w.a[i] & w.m[i]) | (w.b[i] & ~w.m[i]));
+}
+
+void DrawRow(const BltJob& job, const BltPlan& plan, const RowSpan& span, LONG y, RowWork& w) {
+  BYTE* d = job.dst.Row(y) + span.byteStart;
+  const BYTE* s = plan.needSource ? SourceRow(job, plan, span, y, w) : nullptr;
+  const BYTE* p = plan.needPattern ? job.pattern->Row(y) + span.byteStart : nullptr;
+  size_t n = span.n;
+  // The operations work on whole bytes; the bits beside the piece are put back.
+  BYTE first = d[0], last = d[n - 1];
+  if (!plan.masked) {
+    plan.opFg(d, s, p, n);
+  } else {
+    SpreadMaskRow(job, plan, span, y, w);
+    CombineMasked(d, s, p, plan, n, w);
+  }
+  d[0] = static_cast<BYTE>((d[0] & span.firstMask) | (first & ~span.firstMask));
+  if (n > 1) d[n - 1] = static_cast<BYTE>((d[n - 1] & span.lastMask) | (last & ~span.lastMask));
+}
+
+}  // namespace
+
+void RunBlt(const BltJob& job) {
+  std::optional<BltPlan> plan = PlanBlt(job);
+  if (!plan) return;
+  RowWork w = RowWorkFor(job, *plan);
+  for (const RECTL& clipPiece : job.clip) {
+    RECTL piece = DrawablePart(job, *plan, clipPiece);
     if (RectEmpty(piece)) continue;
-
-    LONG x0 = piece.left, width = piece.right - piece.left;
-    LONGLONG bitStart = static_cast<LONGLONG>(x0) * bpp;
-    size_t byteStart = static_cast<size_t>(bitStart >> 3);
-    int phase = static_cast<int>(bitStart & 7);
-    size_t n = static_cast<size_t>((phase + static_cast<LONGLONG>(width) * bpp + 7) >> 3);
-    int lastBits = static_cast<int>((phase + static_cast<LONGLONG>(width) * bpp) & 7);
-    BYTE firstMask = static_cast<BYTE>(0xFF >> phase);
-    BYTE lastMask = lastBits ? static_cast<BYTE>(0xFF << (8 - lastBits)) : 0xFF;
-    if (n == 1) firstMask = lastMask = static_cast<BYTE>(firstMask & lastMask);
-    LONG pixelPhase = bpp < 8 ? phase / bpp : 0;
+    RowSpan span = SpanOf(piece, job.dst.bpp);
     w.builtRow = -1;
-    if (job.stretch && masked && job.mask) {
-      for (LONG i = 0; i < width; ++i) {
-        w.maskXs[i] = std::clamp<LONG>(job.maskPoint.x + xmap[x0 - job.dstRect.left + i] - job.srcRect.left, 0,
-                                       job.mask->width - 1);
-      }
-    }
-
-    for (LONG y = piece.top; y < piece.bottom; ++y) {
-      BYTE* d = dst.Row(y) + byteStart;
-      const BYTE* s = nullptr;
-      if (needSource) {
-        const BitmapView& src = *job.src;
-        LONG sy = job.stretch ? ymap[y - job.dstRect.top] : job.srcPoint.y + (y - job.dstRect.top);
-        const BYTE* row = src.Row(sy);
-        LONG sx = job.srcPoint.x + (x0 - job.dstRect.left);
-        const LONG* xs = job.stretch ? xmap.data() + (x0 - job.dstRect.left) : nullptr;
-        if (halftone) {
-          if (w.luminanceRow != sy) {
-            ReadPixels(row, src.format, 0, src.width, w.values.data());
-            for (LONG i = 0; i < src.width; ++i) w.luminance[i] = Luminance(job.map->SourceRgb(w.values[i])) * 512;
-            w.luminanceRow = sy;
-          }
-          const int(*threshold)[16] = kDither.threshold;
-          for (LONG i = 0; i < width; ++i) {
-            LONG x = x0 + i;
-            int lum = w.luminance[xs ? xs[i] : sx + i];
-            w.mapped[i] = lum > threshold[(y + job.htOrigin.y) & 15][(x + job.htOrigin.x) & 15] ? white : black;
-          }
-          WritePixels(w.s.data(), dst.format, pixelPhase, w.mapped.data(), width);
-          s = w.s.data();
-        } else if (xs) {
-          // Enlarged rows repeat: a row already built is used again.
-          if (w.builtRow != sy) {
-            if (job.map->Identity() && dst.format == BMF_1BPP) {
-              PickBits(row, xs, width, w.s.data(), phase);
-            } else {
-              ReadPixelsAt(row, src.format, xs, width, w.values.data());
-              job.map->Map(w.values.data(), w.mapped.data(), width);
-              WritePixels(w.s.data(), dst.format, pixelPhase, w.mapped.data(), width);
-            }
-            w.builtRow = sy;
-          }
-          s = w.s.data();
-        } else if (job.map->Identity()) {
-          LONGLONG srcBit = static_cast<LONGLONG>(sx) * bpp;
-          if ((srcBit & 7) == phase) {
-            s = row + (srcBit >> 3);
-          } else {
-            ShiftedBytes(row, src.RowBits(), srcBit - phase, w.s.data(), n);
-            s = w.s.data();
-          }
-        } else {
-          ReadPixels(row, src.format, sx, width, w.values.data());
-          job.map->Map(w.values.data(), w.mapped.data(), width);
-          WritePixels(w.s.data(), dst.format, pixelPhase, w.mapped.data(), width);
-          s = w.s.data();
-        }
-      }
-      const BYTE* p = needPattern ? job.pattern->Row(y) + byteStart : nullptr;
-
-      BYTE first = d[0], last = d[n - 1];
-      if (!masked) {
-        opFg(d, s, p, n);
-      } else {
-        // Mask bits spread over each destination pixel: all ones where the
-        // foreground operation applies.
-        if (job.mask) {
-          ULONG ones = bpp == 32 ? 0xFFFFFFFFu : ((1u << bpp) - 1);
-          if (!job.stretch) {
-            ReadPixels(job.mask->Row(job.maskPoint.y + (y - job.dstRect.top)), BMF_1BPP,
-                       job.maskPoint.x + (x0 - job.dstRect.left), width, w.values.data());
-          } else {
-            LONG my = std::clamp<LONG>(job.maskPoint.y + ymap[y - job.dstRect.top] - job.srcRect.top, 0,
-                                       job.mask->height - 1);
-            ReadPixelsAt(job.mask->Row(my), BMF_1BPP, w.maskXs.data(), width, w.values.data());
-          }
-          for (LONG i = 0; i < width; ++i) w.values[i] = w.values[i] ? ones : 0;
-          WritePixels(w.m.data(), dst.format, pixelPhase, w.values.data(), width);
-        } else {
-          std::fill(w.m.begin(), w.m.end(), 0xFF);
-        }
-        std::memcpy(w.a.data(), d, n);
-        std::memcpy(w.b.data(), d, n);
-        opFg(w.a.data(), s, p, n);
-        opBg(w.b.data(), s, p, n);
-        for (size_t i = 0; i < n; ++i) d[i] = static_cast<BYTE>((w.a[i] & w.m[i]) | (w.b[i] & ~w.m[i]));
-      }
-      d[0] = static_cast<BYTE>((d[0] & firstMask) | (first & ~firstMask));
-      if (n > 1) d[n - 1] = static_cast<BYTE>((d[n - 1] & lastMask) | (last & ~lastMask));
-    }
+    if (job.stretch && plan->masked && job.mask) MapMaskColumns(job, *plan, span, w);
+    for (LONG y = piece.top; y < piece.bottom; ++y) DrawRow(job, *plan, span, y, w);
   }
 }
 

@@ -90,6 +90,9 @@ std::shared_ptr<Surface> WhiteBitmap(SIZEL size, ULONG format, const PaletteData
 // Removes a temporary bitmap's handle when the call is done.
 struct TempHandle {
   std::shared_ptr<Surface> surface;
+  TempHandle() = default;
+  TempHandle(const TempHandle&) = delete;
+  TempHandle& operator=(const TempHandle&) = delete;
   ~TempHandle() {
     if (surface) ForgetSurface(*surface);
   }
@@ -161,69 +164,101 @@ BOOL DrawOnBitmap(const Request& r, const BitmapView& dst, std::vector<RECTL> pi
   return TRUE;
 }
 
-BOOL Execute(Request r) {
-  if (!r.dst) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  bool needSource = UsesSource(r.rop4);
-  if (needSource && !r.src) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  if (UsesPattern(r.rop4) && !r.pbo && !r.rawColor) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  if (Masked(r.rop4) && !r.mask) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  if (!needSource) r.src = nullptr;
+// The source as the drawing reads it: an engine bitmap's own pixels, or a
+// part of them read into a bitmap held for the call.
+struct SourceBits {
+  std::optional<BitmapView> view;
+  PaletteData palette;  // what its pixels stand for: the translation's source
+  TempHandle copy;
+  const BitmapView* View() const { return view ? &*view : nullptr; }
+};
 
-  // The source: an engine bitmap, or a device-managed surface read back.
-  std::optional<BitmapView> srcView;
-  PaletteData srcPalette;
-  TempHandle srcTemp;
-  if (r.src) {
-    PaletteData surfacePalette = PaletteOf(r.src);
-    EngineXlate* xlate = EngineXlate::Find(r.pxlo);
-    srcPalette = xlate ? xlate->Source() : surfacePalette;
-    srcView = BitmapViewOf(r.src, surfacePalette);
-    bool sameBits = srcView && r.dst->pvBits && r.src->pvBits == r.dst->pvBits;
-    if (!srcView || sameBits) {
-      // Read what the call needs into a bitmap of its own: from the device,
-      // or from the destination itself so that overlapping copies hold.
-      RECTL need = r.stretch ? RectOrdered(r.srcRect)
-                             : RECTL{r.srcPoint.x, r.srcPoint.y,
-                                     r.srcPoint.x + std::abs(r.dstRect.right - r.dstRect.left),
-                                     r.srcPoint.y + std::abs(r.dstRect.bottom - r.dstRect.top)};
-      need = RectIntersect(need, SurfaceBounds(r.src));
-      if (RectEmpty(need)) return TRUE;
-      if (sameBits) {
-        auto copy = WhiteBitmap({need.right - need.left, need.bottom - need.top}, r.src->iBitmapFormat,
-                                surfacePalette);
-        if (!copy) return FALSE;
-        RECTL whole{0, 0, need.right - need.left, need.bottom - need.top};
-        BitmapView copyView = *BitmapViewOf(&copy->so, surfacePalette);
-        PixelMap identity(srcView->format, surfacePalette, srcView->format, surfacePalette);
-        BltJob job;
-        job.dst = copyView;
-        job.dstRect = whole;
-        job.clip = {whole};
-        job.src = &*srcView;
-        job.srcPoint = {need.left, need.top};
-        job.map = &identity;
-        RunBlt(job);
-        srcTemp.surface = copy;
-      } else {
-        auto side = DeviceSideOf(r.src);
-        if (!side) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-        srcTemp.surface = ReadBack(r.src, *side, need);
-        if (!srcTemp.surface) return FALSE;
-      }
-      srcView = BitmapViewOf(&srcTemp.surface->so, surfacePalette);
-      // The source's coordinates move with the part that was read.
-      r.srcPoint.x -= need.left;
-      r.srcPoint.y -= need.top;
-      r.srcRect = Offset(r.srcRect, -need.left, -need.top);
-    }
+// The part of the source the request reads, before clipping to the source.
+RECTL SourceNeeded(const Request& r) {
+  if (r.stretch) return RectOrdered(r.srcRect);
+  return {r.srcPoint.x, r.srcPoint.y, r.srcPoint.x + std::abs(r.dstRect.right - r.dstRect.left),
+          r.srcPoint.y + std::abs(r.dstRect.bottom - r.dstRect.top)};
+}
+
+// A copy of `area` of a bitmap, so that a copy within one bitmap reads its
+// pixels as they were before it.
+std::shared_ptr<Surface> CopyOfArea(const BitmapView& view, const RECTL& area, const PaletteData& palette) {
+  auto copy = WhiteBitmap({area.right - area.left, area.bottom - area.top}, view.format, palette);
+  if (!copy) return nullptr;
+  RECTL whole{0, 0, area.right - area.left, area.bottom - area.top};
+  PixelMap identity(view.format, palette, view.format, palette);
+  BltJob job;
+  job.dst = *BitmapViewOf(&copy->so, palette);
+  job.dstRect = whole;
+  job.clip = {whole};
+  job.src = &view;
+  job.srcPoint = {area.left, area.top};
+  job.map = &identity;
+  RunBlt(job);
+  return copy;
+}
+
+// Finds the source's pixels: an engine bitmap is read in place, unless it is
+// the destination's own bits; a device-managed surface is read back. What is
+// read into a bitmap of the call's own moves the request's source coordinates
+// with it. Answers the call's result when it ends here, none to go on.
+std::optional<BOOL> ReadSource(Request& r, SourceBits& source) {
+  PaletteData surfacePalette = PaletteOf(r.src);
+  EngineXlate* xlate = EngineXlate::Find(r.pxlo);
+  source.palette = xlate ? xlate->Source() : surfacePalette;
+  source.view = BitmapViewOf(r.src, surfacePalette);
+  bool sameBits = source.view && r.dst->pvBits && r.src->pvBits == r.dst->pvBits;
+  if (source.view && !sameBits) return std::nullopt;
+  RECTL need = RectIntersect(SourceNeeded(r), SurfaceBounds(r.src));
+  if (RectEmpty(need)) return TRUE;
+  if (sameBits) {
+    source.copy.surface = CopyOfArea(*source.view, need, surfacePalette);
+  } else {
+    auto side = DeviceSideOf(r.src);
+    if (!side) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    source.copy.surface = ReadBack(r.src, *side, need);
   }
+  if (!source.copy.surface) return FALSE;
+  source.view = BitmapViewOf(&source.copy.surface->so, surfacePalette);
+  r.srcPoint.x -= need.left;
+  r.srcPoint.y -= need.top;
+  r.srcRect = Offset(r.srcRect, -need.left, -need.top);
+  return std::nullopt;
+}
 
-  RECTL target = RectIntersect(RectOrdered(r.dstRect), SurfaceBounds(r.dst));
-  if (auto dstView = BitmapViewOf(r.dst, PaletteOf(r.dst))) {
-    return DrawOnBitmap(r, *dstView, ClipPieces(r.pco, target), srcView ? &*srcView : nullptr, srcPalette);
-  }
+// The bitmap drawing for a device-managed surface goes into first: what the
+// device shows there when the operation reads the destination, else white.
+std::shared_ptr<Surface> CanvasFor(const Request& r, const DeviceSide& side, const RECTL& area) {
+  if (UsesDestination(r.rop4)) return ReadBack(r.dst, side, area);
+  SIZEL size{area.right - area.left, area.bottom - area.top};
+  return WhiteBitmap(size, r.dst->iBitmapFormat, side.surface->EffectivePalette());
+}
 
-  // A device-managed destination: draw into a bitmap, then hand it over.
+// The request drawn onto `canvas`, whose origin stands at `area`'s top left.
+Request OnCanvas(const Request& r, SURFOBJ* canvas, const RECTL& area) {
+  Request inner = r;
+  inner.dst = canvas;
+  inner.dstRect = Offset(r.dstRect, -area.left, -area.top);
+  inner.brushOrigin = {r.brushOrigin.x - area.left, r.brushOrigin.y - area.top};
+  inner.htOrigin = {r.htOrigin.x - area.left, r.htOrigin.y - area.top};
+  return inner;
+}
+
+// Gives the driver the drawn canvas through its DrvCopyBits; a driver that
+// hands it straight back is refused (see DrawOnDevice).
+BOOL HandToDriver(const Request& r, const DeviceSide& side, SURFOBJ* canvas, RECTL area) {
+  POINTL origin{0, 0};
+  ++side.surface->puntDepth;
+  SetLastError(ERROR_SUCCESS);
+  BOOL ok = side.copyBits(r.dst, canvas, r.pco, nullptr, &area, &origin);
+  --side.surface->puntDepth;
+  if (!ok && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_GEN_FAILURE);
+  return ok;
+}
+
+// A device-managed destination: draw into a bitmap of the area the clip
+// leaves, then hand it over.
+BOOL DrawOnDevice(const Request& r, const RECTL& target, const SourceBits& source) {
   auto side = DeviceSideOf(r.dst);
   if (!side) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   if (!side->copyBits) return Fail(ERROR_NOT_SUPPORTED, FALSE);
@@ -231,29 +266,37 @@ BOOL Execute(Request r) {
   std::vector<RECTL> pieces = ClipPieces(r.pco, target);
   if (pieces.empty()) return TRUE;
   RECTL area = Region::FromRects(pieces).Bounds();
-  SIZEL size{area.right - area.left, area.bottom - area.top};
-  TempHandle temp;
-  if (UsesDestination(r.rop4)) {
-    temp.surface = ReadBack(r.dst, *side, area);
-  } else {
-    temp.surface = WhiteBitmap(size, r.dst->iBitmapFormat, side->surface->EffectivePalette());
-  }
-  if (!temp.surface) return FALSE;
-  Request inner = r;
-  inner.dst = &temp.surface->so;
-  inner.dstRect = Offset(r.dstRect, -area.left, -area.top);
-  inner.brushOrigin = {r.brushOrigin.x - area.left, r.brushOrigin.y - area.top};
-  inner.htOrigin = {r.htOrigin.x - area.left, r.htOrigin.y - area.top};
+  TempHandle canvas;
+  canvas.surface = CanvasFor(r, *side, area);
+  if (!canvas.surface) return FALSE;
   for (RECTL& piece : pieces) piece = Offset(piece, -area.left, -area.top);
-  BitmapView tempView = *BitmapViewOf(&temp.surface->so, side->surface->EffectivePalette());
-  if (!DrawOnBitmap(inner, tempView, pieces, srcView ? &*srcView : nullptr, srcPalette)) return FALSE;
-  POINTL origin{0, 0};
-  ++side->surface->puntDepth;
-  SetLastError(ERROR_SUCCESS);
-  BOOL ok = side->copyBits(r.dst, &temp.surface->so, r.pco, nullptr, &area, &origin);
-  --side->surface->puntDepth;
-  if (!ok && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_GEN_FAILURE);
-  return ok;
+  BitmapView canvasView = *BitmapViewOf(&canvas.surface->so, side->surface->EffectivePalette());
+  if (!DrawOnBitmap(OnCanvas(r, &canvas.surface->so, area), canvasView, pieces, source.View(), source.palette)) {
+    return FALSE;
+  }
+  return HandToDriver(r, *side, &canvas.surface->so, area);
+}
+
+// Whether the request carries every object its raster operation reads.
+bool HasWhatItReads(const Request& r) {
+  if (!r.dst) return false;
+  if (UsesSource(r.rop4) && !r.src) return false;
+  if (UsesPattern(r.rop4) && !r.pbo && !r.rawColor) return false;
+  return !Masked(r.rop4) || r.mask;
+}
+
+BOOL Execute(Request r) {
+  if (!HasWhatItReads(r)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (!UsesSource(r.rop4)) r.src = nullptr;
+  SourceBits source;
+  if (r.src) {
+    if (auto result = ReadSource(r, source)) return *result;
+  }
+  RECTL target = RectIntersect(RectOrdered(r.dstRect), SurfaceBounds(r.dst));
+  if (auto dstView = BitmapViewOf(r.dst, PaletteOf(r.dst))) {
+    return DrawOnBitmap(r, *dstView, ClipPieces(r.pco, target), source.View(), source.palette);
+  }
+  return DrawOnDevice(r, target, source);
 }
 
 }  // namespace

@@ -154,113 +154,145 @@ Gate WaitWhilePaused(const Job& job) {
   return (job.status & JOB_STATUS_DELETING) ? Gate::Stop : Gate::Go;
 }
 
-}  // namespace
-
-bool DeliverJob(const std::shared_ptr<Job>& job) {
+// What a delivery notes on its way: the record of how the job ended and
+// the last error its caller gets.
+struct Delivery {
   FinishedJob result;
-  result.jobId = job->id;
-  result.printer = job->printer;
-  result.document = job->document;
-  result.bytesSpooled = job->bytesSpooled;
   DWORD lastError = ERROR_SUCCESS;
-  auto finish = [&](bool delivered) {
-    auto& t = Jobs();
-    std::lock_guard lock(t.mutex);
-    job->status &= ~JOB_STATUS_PRINTING;
-    if (job->status & JOB_STATUS_DELETING) job->status = (job->status & ~JOB_STATUS_DELETING) | JOB_STATUS_DELETED;
-    else if (delivered) job->status |= JOB_STATUS_PRINTED;
-    else job->status |= JOB_STATUS_ERROR;
-    result.status = job->status;
-    result.controls = job->controls;
-    result.bytesDelivered = job->bytesDelivered;
-    result.delivered = delivered;
-    t.finished.push_back(result);
-    if (!delivered) LogSpoolerEvent("Job " + std::to_string(job->id) + " on \"" + Utf16ToUtf8(job->printer) +
-                                    "\" did not print: " + result.error);
-    SetLastError(lastError);
-    return delivered;
-  };
 
-  auto printer = LoadPrinter(job->printer);
-  if (!printer) {
-    result.error = "the printer no longer exists";
-    lastError = ERROR_INVALID_PRINTER_NAME;
-    return finish(false);
+  // Notes why the job did not get through; false, for the step to return.
+  bool Failed(DWORD error, std::string why) {
+    lastError = error;
+    result.error = std::move(why);
+    return false;
   }
-  result.port = printer->setup.portName;
-  auto connection = Connect(*printer, *job, result.error);
-  if (!connection) {
-    lastError = GetLastError() ? GetLastError() : ERROR_UNKNOWN_PORT;
-    return finish(false);
-  }
-  {
-    std::lock_guard lock(Jobs().mutex);
-    job->status |= JOB_STATUS_PRINTING;
-  }
-  if (!connection->StartDoc(*job)) {
-    lastError = GetLastError();
-    result.error = "the port refused the job (StartDocPort, error " + std::to_string(lastError) + ")";
-    connection->Close();
-    return finish(false);
-  }
+};
 
-  // Pieces are re-offered from where the port stopped taking them; a port
-  // that takes nothing many times running has stopped.
+Delivery DeliveryOf(const Job& job) {
+  Delivery d;
+  d.result.jobId = job.id;
+  d.result.printer = job.printer;
+  d.result.document = job.document;
+  d.result.bytesSpooled = job.bytesSpooled;
+  return d;
+}
+
+std::string WithError(const std::string& what, DWORD error) {
+  return what + ", error " + std::to_string(error) + ")";
+}
+
+void MarkPrinting(Job& job) {
+  std::lock_guard lock(Jobs().mutex);
+  job.status |= JOB_STATUS_PRINTING;
+}
+
+void NoteDelivered(Job& job, std::uint64_t bytes) {
+  std::lock_guard lock(Jobs().mutex);
+  job.bytesDelivered = bytes;
+}
+
+bool BeingDeleted(const Job& job) {
+  std::lock_guard lock(Jobs().mutex);
+  return (job.status & JOB_STATUS_DELETING) != 0;
+}
+
+// Reads `size` bytes of the spool file from `offset` into `buffer`.
+bool ReadSpool(const Job& job, std::uint64_t offset, DWORD size, std::vector<BYTE>& buffer) {
+  buffer.resize(size);
+  return std::fseek(job.spool, static_cast<long>(offset), SEEK_SET) == 0 &&
+         std::fread(buffer.data(), 1, size, job.spool) == size;
+}
+
+// Feeds the spool file to the port in pieces, each offered again from where
+// the port stopped taking it; a port that takes nothing many times running
+// has stopped. A job being deleted stops being fed, without a failure.
+bool SendSpoolFile(Job& job, PortConnection& port, Delivery& d) {
   constexpr int kMaxIdleWrites = 100;
   std::vector<BYTE> buffer;
   std::uint64_t offset = 0;
   int idle = 0;
-  bool ok = true;
-  std::fseek(job->spool, 0, SEEK_SET);
-  while (offset < job->bytesSpooled) {
-    if (WaitWhilePaused(*job) == Gate::Stop) break;
-    DWORD piece = static_cast<DWORD>(std::min<std::uint64_t>(Pieces().Next(), job->bytesSpooled - offset));
-    buffer.resize(piece);
-    if (std::fseek(job->spool, static_cast<long>(offset), SEEK_SET) != 0 ||
-        std::fread(buffer.data(), 1, piece, job->spool) != piece) {
-      ok = false;
-      lastError = ERROR_READ_FAULT;
-      result.error = "the spool file could not be read";
-      break;
-    }
+  std::fseek(job.spool, 0, SEEK_SET);
+  while (offset < job.bytesSpooled) {
+    if (WaitWhilePaused(job) == Gate::Stop) break;
+    DWORD piece = static_cast<DWORD>(std::min<std::uint64_t>(Pieces().Next(), job.bytesSpooled - offset));
+    if (!ReadSpool(job, offset, piece, buffer)) return d.Failed(ERROR_READ_FAULT, "the spool file could not be read");
     DWORD written = 0;
-    if (!connection->Write(buffer.data(), piece, &written)) {
-      ok = false;
-      lastError = GetLastError();
-      result.error = "the port failed a write (WritePort, error " + std::to_string(lastError) + ")";
-      break;
+    if (!port.Write(buffer.data(), piece, &written)) {
+      DWORD error = GetLastError();
+      return d.Failed(error, WithError("the port failed a write (WritePort", error));
     }
     written = std::min(written, piece);
     offset += written;
-    {
-      std::lock_guard lock(Jobs().mutex);
-      job->bytesDelivered = offset;
-    }
-    if (written == 0 && ++idle >= kMaxIdleWrites) {
-      ok = false;
-      lastError = ERROR_WRITE_FAULT;
-      result.error = "the port stopped taking data";
-      break;
-    }
+    NoteDelivered(job, offset);
     if (written) idle = 0;
+    else if (++idle >= kMaxIdleWrites) return d.Failed(ERROR_WRITE_FAULT, "the port stopped taking data");
   }
-  bool cancelled;
-  {
-    std::lock_guard lock(Jobs().mutex);
-    cancelled = (job->status & JOB_STATUS_DELETING) != 0;
+  return true;
+}
+
+// Ends the document on the port, whatever came before, and closes it. A job
+// deleted while it printed did not get through, even if the port took it all.
+bool EndOnPort(const Job& job, PortConnection& port, Delivery& d, bool sent) {
+  bool cancelled = BeingDeleted(job);
+  bool ok = sent;
+  if (!port.EndDoc() && ok) {
+    DWORD error = GetLastError();
+    ok = d.Failed(error, WithError("the port failed to end the job (EndDocPort", error));
   }
-  if (!connection->EndDoc() && ok) {
-    ok = false;
-    lastError = GetLastError();
-    result.error = "the port failed to end the job (EndDocPort, error " + std::to_string(lastError) + ")";
+  port.Close();
+  if (ok && cancelled) ok = d.Failed(ERROR_PRINT_CANCELLED, "the job was deleted while it printed");
+  return ok;
+}
+
+// A job's status once its delivery is over.
+DWORD EndedStatus(DWORD status, bool delivered) {
+  status &= ~JOB_STATUS_PRINTING;
+  if (status & JOB_STATUS_DELETING) return (status & ~JOB_STATUS_DELETING) | JOB_STATUS_DELETED;
+  return status | (delivered ? JOB_STATUS_PRINTED : JOB_STATUS_ERROR);
+}
+
+// Marks the job as ended, records how and sets the caller's last error.
+bool Finish(Job& job, Delivery& d, bool delivered) {
+  auto& t = Jobs();
+  std::lock_guard lock(t.mutex);
+  job.status = EndedStatus(job.status, delivered);
+  d.result.status = job.status;
+  d.result.controls = job.controls;
+  d.result.bytesDelivered = job.bytesDelivered;
+  d.result.delivered = delivered;
+  t.finished.push_back(d.result);
+  if (!delivered) {
+    LogSpoolerEvent("Job " + std::to_string(job.id) + " on \"" + Utf16ToUtf8(job.printer) +
+                    "\" did not print: " + d.result.error);
   }
-  connection->Close();
-  if (ok && cancelled) {
-    lastError = ERROR_PRINT_CANCELLED;
-    result.error = "the job was deleted while it printed";
-    ok = false;
+  SetLastError(d.lastError);
+  return delivered;
+}
+
+}  // namespace
+
+bool DeliverJob(const std::shared_ptr<Job>& job) {
+  Delivery d = DeliveryOf(*job);
+  auto printer = LoadPrinter(job->printer);
+  if (!printer) {
+    d.Failed(ERROR_INVALID_PRINTER_NAME, "the printer no longer exists");
+    return Finish(*job, d, false);
   }
-  return finish(ok);
+  d.result.port = printer->setup.portName;
+  auto connection = Connect(*printer, *job, d.result.error);
+  if (!connection) {
+    d.lastError = GetLastError() ? GetLastError() : ERROR_UNKNOWN_PORT;
+    return Finish(*job, d, false);
+  }
+  MarkPrinting(*job);
+  if (!connection->StartDoc(*job)) {
+    DWORD error = GetLastError();
+    d.Failed(error, WithError("the port refused the job (StartDocPort", error));
+    connection->Close();
+    return Finish(*job, d, false);
+  }
+  bool sent = SendSpoolFile(*job, *connection, d);
+  return Finish(*job, d, EndOnPort(*job, *connection, d, sent));
 }
 
 }  // namespace k460::spooler

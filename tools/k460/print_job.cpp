@@ -3,6 +3,8 @@
 #include <chrono>
 #include <iomanip>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "driver/pcl/printer_common/settings/driver_ini.h"
@@ -11,6 +13,7 @@
 #include "platform/spooler/host.h"
 #include "tools/k460/device_road.h"
 #include "tools/k460/engine_sink.h"
+#include "tools/k460/print_drivers.h"
 #include "tools/k460/suite_defaults.h"
 #include "tools/print/document_reader.h"
 #include "tools/print/pcl_options.h"
@@ -19,11 +22,21 @@
 namespace k460::tool {
 namespace {
 
+// A step that cannot go on has said why on stderr; printing ends with
+// this exit code.
+struct Stopped {
+  int exitCode;
+};
+
+[[noreturn]] void Stop(int exitCode, const std::string& why) {
+  std::cerr << "k460 print: " << why << "\n";
+  throw Stopped{exitCode};
+}
+
 // The printer to print to: named, or the suite's printer whose driver is
 // the named graphics library.
-std::optional<PrinterSetup> ChoosePrinter(const PrintOptions& o) {
-  auto printers = ListPrinters();
-  for (const auto& p : printers) {
+PrinterSetup ChoosePrinter(const PrintOptions& o) {
+  for (const auto& p : ListPrinters()) {
     if (!o.printer.empty()) {
       if (EqualsNoCase(p.name, Utf8ToUtf16(o.printer))) return p;
       continue;
@@ -32,140 +45,207 @@ std::optional<PrinterSetup> ChoosePrinter(const PrintOptions& o) {
     std::u16string wanted = Utf8ToUtf16(o.driver.empty() ? "xlgraph" : o.driver) + u".dll";
     if (driver && EqualsNoCase(driver->driverFile, wanted)) return p;
   }
-  return std::nullopt;
+  Stop(kExitBadInput, "no printer " + (o.printer.empty() ? "with driver " + o.driver : "\"" + o.printer + "\"") +
+                          " (see k460 printer list)");
 }
 
-struct Printer {
-  HANDLE handle = nullptr;
-  ~Printer() {
-    if (handle) ClosePrinter(handle);
-  }
+// The graphics driver a printer prints through and what it takes.
+struct PrintDriver {
+  std::u16string library;  // empty when the printer's driver is not installed
+  const PrintDriverNeeds* needs = nullptr;
 };
 
-int PrintToPrinter(const PrintOptions& o) {
-  const auto started = std::chrono::steady_clock::now();
-  EnsureSuiteDefaults();
-  auto setup = ChoosePrinter(o);
-  if (!setup) {
-    std::cerr << "k460 print: no printer " << (o.printer.empty() ? "with driver " + o.driver : "\"" + o.printer + "\"")
-              << " (see k460 printer list)\n";
-    return kExitBadInput;
-  }
-  auto driver = FindDriver(setup->driverName);
-  std::u16string library = driver ? driver->driverFile : u"";
-  // The PCL drivers take the job settings record the options map onto; the
-  // host-based drivers print with their own defaults until their options
-  // have a table of their own.
-  const bool pcl = EqualsNoCase(library, u"xlgraph.dll") || EqualsNoCase(library, u"p5graph.dll");
-  if (!pcl && (!o.copies.empty() || !o.options.empty() || !o.fields.empty())) {
-    std::cerr << "k460 print: options for " << Utf16ToUtf8(library) << " are not available yet\n";
-    return kExitBadInput;
-  }
+PrintDriver DriverOf(const PrinterSetup& setup) {
+  auto driver = FindDriver(setup.driverName);
+  PrintDriver d;
+  d.library = driver ? driver->driverFile : u"";
+  d.needs = &NeedsOfDriver(d.library);
+  return d;
+}
 
-  Printer printer;
-  std::u16string name = setup->name;
-  if (!OpenPrinterW(name.data(), &printer.handle, nullptr)) {
-    std::cerr << "k460 print: cannot open printer \"" << Utf16ToUtf8(name) << "\" (error " << GetLastError() << ")\n";
-    return kExitBadInput;
-  }
+void RefuseOptionsWithoutTable(const PrintOptions& o, const PrintDriver& driver) {
+  if (driver.needs->options || (o.copies.empty() && o.options.empty() && o.fields.empty())) return;
+  Stop(kExitBadInput, "options for " + Utf16ToUtf8(driver.library) + " are not available yet");
+}
 
-  // Settings: the driver's defaults, the printer's stored defaults, the options.
+// The printer opened for the job, closed when printing ends.
+class OpenedPrinter {
+ public:
+  explicit OpenedPrinter(const PrinterSetup& setup) {
+    std::u16string name = setup.name;
+    if (!OpenPrinterW(name.data(), &handle_, nullptr)) {
+      const DWORD error = GetLastError();
+      Stop(kExitBadInput, "cannot open printer \"" + Utf16ToUtf8(name) + "\" (error " + std::to_string(error) + ")");
+    }
+  }
+  ~OpenedPrinter() { ClosePrinter(handle_); }
+  OpenedPrinter(const OpenedPrinter&) = delete;
+  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
+  HANDLE handle() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// The driver's defaults, then the printer's stored defaults.
+JobSettings StoredSettings(HANDLE printer, const PrinterSetup& setup) {
   JobSettings settings;
-  PrinterDriverIni ini(printer.handle);
+  PrinterDriverIni ini(printer);
   const bool letter = UsesLetterPaper();
-  SettingsDefaults(settings, setup->driverName.c_str(), letter, &ini);
+  SettingsDefaults(settings, setup.driverName.c_str(), letter, &ini);
   DWORD needed = 0;
-  GetPrinterW(printer.handle, 2, nullptr, 0, &needed);
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
   std::vector<BYTE> info(needed);
-  if (needed && GetPrinterW(printer.handle, 2, info.data(), needed, &needed)) {
+  if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
     const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
     if (p2->pDevMode) SettingsMerge(settings, p2->pDevMode, DeclaredRecordSize(p2->pDevMode), letter);
   }
+  return settings;
+}
+
+// -n, -o and --set, mapped onto the settings by the driver's option table.
+void ApplyOptions(JobSettings& settings, const PrintOptions& o, const print::OptionTable<JobSettings>& table) {
   try {
-    print::OptionMapper<JobSettings> mapper(print::PclOptionTable());
+    print::OptionMapper<JobSettings> mapper(table);
     if (!o.copies.empty()) mapper.AddOption("copies", o.copies);
     for (const auto& option : o.options) mapper.AddOptions(option);
     for (const auto& field : o.fields) mapper.AddFieldAssignment(field);
     mapper.Apply(settings);
   } catch (const print::OptionError& e) {
-    std::cerr << "k460 print: " << e.what() << "\n";
-    return kExitBadInput;
+    Stop(kExitBadInput, e.what());
   }
+}
 
-  // Every document is read before anything is sent, so a bad one sends nothing.
+JobSettings SettingsFor(HANDLE printer, const PrinterSetup& setup, const PrintOptions& o, const PrintDriver& driver) {
+  JobSettings settings = StoredSettings(printer, setup);
+  if (driver.needs->options) ApplyOptions(settings, o, driver.needs->options());
+  return settings;
+}
+
+struct Documents {
+  std::vector<std::unique_ptr<print::PageSource>> sources;
+  int pages = 0;
+};
+
+// Every document is read before anything is sent, so a bad one sends nothing.
+Documents ReadDocuments(const std::vector<std::string>& files, const JobSettings& settings) {
   print::ReadOptions read{print::PclPageGeometry(settings)};
-  std::vector<std::unique_ptr<print::PageSource>> documents;
-  int totalPages = 0;
+  Documents documents;
   try {
-    for (const auto& file : o.files) {
-      documents.push_back(print::OpenDocument(file, read));
-      totalPages += documents.back()->PageCount();
+    for (const auto& file : files) {
+      documents.sources.push_back(print::OpenDocument(file, read));
+      documents.pages += documents.sources.back()->PageCount();
     }
   } catch (const print::DocumentError& e) {
-    std::cerr << "k460 print: " << e.what() << "\n";
-    return kExitBadInput;
+    Stop(kExitBadInput, e.what());
   }
+  return documents;
+}
 
+// Starts the driver on the printer, with the settings when it takes them,
+// and the document named after the first file.
+std::unique_ptr<engine::DeviceContext> StartJob(const PrintDriver& driver, HANDLE printer, const PrinterSetup& setup,
+                                                const PrintOptions& o, JobSettings& settings) {
   engine::DeviceOptions deviceOptions;
-  deviceOptions.deviceName = setup->name;
-  deviceOptions.logAddress = setup->portName;  // the port the driver prints to
+  deviceOptions.deviceName = setup.name;
+  deviceOptions.logAddress = setup.portName;  // the port the driver prints to
   deviceOptions.outputFile = Utf8ToUtf16(o.output);
-  auto dc = engine::DeviceContext::Open(library, printer.handle, pcl ? &settings.dm : nullptr, deviceOptions);
+  const DEVMODEW* devMode = driver.needs->settings == JobSettingsKind::Pcl ? &settings.dm : nullptr;
+  auto dc = engine::DeviceContext::Open(driver.library, printer, devMode, deviceOptions);
   if (!dc) {
-    std::cerr << "k460 print: the driver " << Utf16ToUtf8(library) << " could not be started (error "
-              << GetLastError() << ")\n";
-    return kExitDriver;
+    const DWORD error = GetLastError();
+    Stop(kExitDriver, "the driver " + Utf16ToUtf8(driver.library) + " could not be started (error " +
+                          std::to_string(error) + ")");
   }
-  std::u16string title = Utf8ToUtf16(o.files.front());
-  if (!dc->StartDoc(title)) {
-    std::cerr << "k460 print: the job could not be started (error " << GetLastError() << ")\n";
-    return kExitDriver;
+  if (!dc->StartDoc(Utf8ToUtf16(o.files.front()))) {
+    Stop(kExitDriver, "the job could not be started (error " + std::to_string(GetLastError()) + ")");
   }
-  EngineSink sink(*dc);
+  return dc;
+}
+
+// Plays every page into the driver; a failure on the way cancels the job.
+// Answers the number of pages.
+int PlayDocuments(engine::DeviceContext& dc, EngineSink& sink, const Documents& documents, bool quiet) {
   int page = 0;
   try {
-    for (auto& document : documents) {
+    for (const auto& document : documents.sources) {
       sink.StartDocument(document->Source(), document->PageCount());
       for (int i = 0; i < document->PageCount(); ++i) {
         print::Page content = document->LoadPage(i);
         for (const auto& warning : content.warnings) std::cerr << "k460 print: " << warning << "\n";
         ++page;
-        if (!o.quiet) std::cerr << "page " << page << "/" << totalPages << " " << document->Source() << "\n";
+        if (!quiet) std::cerr << "page " << page << "/" << documents.pages << " " << document->Source() << "\n";
         print::PlayPage(content, i + 1, sink);
       }
       sink.EndDocument();
     }
   } catch (const print::DocumentError& e) {
-    dc->AbortDoc();
-    std::cerr << "k460 print: " << e.what() << "; the job was cancelled\n";
-    return kExitBadInput;
+    dc.AbortDoc();
+    Stop(kExitBadInput, std::string(e.what()) + "; the job was cancelled");
   } catch (const std::exception& e) {
-    dc->AbortDoc();
-    std::cerr << "k460 print: " << e.what() << "; the job was cancelled\n";
-    return kExitDriver;
+    dc.AbortDoc();
+    Stop(kExitDriver, std::string(e.what()) + "; the job was cancelled");
   }
-  const DWORD jobId = dc->JobId();
-  if (!dc->EndDoc()) {
+  return page;
+}
+
+// How the spooler says a job ended; its last record counts.
+std::optional<FinishedJob> FinishedRecord(DWORD jobId) {
+  std::optional<FinishedJob> record;
+  for (const auto& job : FinishedJobs())
+    if (job.jobId == jobId) record = job;
+  return record;
+}
+
+// Ends the document: the spooler delivers the job to the port. Answers the job's id.
+DWORD EndJob(engine::DeviceContext& dc) {
+  const DWORD jobId = dc.JobId();
+  if (!dc.EndDoc()) {
     const DWORD error = GetLastError();
-    std::string why;
-    for (const auto& job : FinishedJobs())
-      if (job.jobId == jobId) why = job.error;
-    std::cerr << "k460 print: the job did not reach the printer's port: " << (why.empty() ? "error " + std::to_string(error) : why)
-              << "\n";
-    return kExitDelivery;
+    auto record = FinishedRecord(jobId);
+    std::string why = record ? record->error : "";
+    Stop(kExitDelivery,
+         "the job did not reach the printer's port: " + (why.empty() ? "error " + std::to_string(error) : why));
   }
-  dc->Close();
+  return jobId;
+}
+
+void ReportSkipped(const EngineSink& sink) {
   for (const auto& [kind, count] : sink.Skipped())
     std::cerr << "k460 print: " << count << " " << kind << " operation(s) are not drawn yet by this engine\n";
+}
 
-  std::uint64_t bytes = 0;
-  for (const auto& job : FinishedJobs())
-    if (job.jobId == jobId) bytes = job.bytesDelivered;
+void ReportPrinted(const PrintOptions& o, const PrinterSetup& setup, int pages, DWORD jobId,
+                   std::chrono::steady_clock::time_point started) {
+  auto record = FinishedRecord(jobId);
+  const std::uint64_t bytes = record ? record->bytesDelivered : 0;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "printed " << page << " page(s), " << bytes << " bytes, to "
-            << (o.output.empty() ? Utf16ToUtf8(setup->portName) : o.output) << " through \"" << Utf16ToUtf8(setup->name)
+  std::cout << "printed " << pages << " page(s), " << bytes << " bytes, to "
+            << (o.output.empty() ? Utf16ToUtf8(setup.portName) : o.output) << " through \"" << Utf16ToUtf8(setup.name)
             << "\" in " << std::fixed << std::setprecision(2) << seconds << " s\n";
-  return 0;
+}
+
+int PrintToPrinter(const PrintOptions& o) {
+  const auto started = std::chrono::steady_clock::now();
+  EnsureSuiteDefaults();
+  try {
+    const PrinterSetup setup = ChoosePrinter(o);
+    const PrintDriver driver = DriverOf(setup);
+    RefuseOptionsWithoutTable(o, driver);
+    OpenedPrinter printer(setup);
+    JobSettings settings = SettingsFor(printer.handle(), setup, o, driver);
+    const Documents documents = ReadDocuments(o.files, settings);
+    auto dc = StartJob(driver, printer.handle(), setup, o, settings);
+    EngineSink sink(*dc);
+    const int pages = PlayDocuments(*dc, sink, documents, o.quiet);
+    const DWORD jobId = EndJob(*dc);
+    dc->Close();
+    ReportSkipped(sink);
+    ReportPrinted(o, setup, pages, jobId, started);
+    return 0;
+  } catch (const Stopped& stopped) {
+    return stopped.exitCode;
+  }
 }
 
 // What --device goes with: the suite's host-based printer and its port.

@@ -104,6 +104,9 @@ TEST_F(PrintCommandTest, BadInputIsAClearErrorAndSendsNothing) {
       {"-o colour=red " + Sample("sample.k460"), 2, "colour"},
       {"-o number-up=3 " + Sample("sample.k460"), 2, "number-up"},
       {"--printer 'No Such Printer' " + Sample("sample.k460"), 2, "No Such Printer"},
+      // The host-based driver has no option table yet.
+      {"--driver hbgraph -o media=A4 " + Sample("sample.k460"), 2, "options for hbgraph.dll"},
+      {"--driver hbgraph -n 2 " + Sample("sample.k460"), 2, "options for hbgraph.dll"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
