@@ -34,7 +34,7 @@ bool IsText(const std::vector<double>& numbers) {
 
 std::string Text(const std::vector<double>& numbers) {
   std::string bytes;
-  for (double v : numbers) bytes += static_cast<char>(v);
+  for (double v : numbers) bytes += static_cast<char>(static_cast<unsigned char>(v));
   return dumptext::QuotedText(bytes);
 }
 
