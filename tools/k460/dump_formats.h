@@ -1,6 +1,8 @@
 // Formats that `k460 dump` can print. Each format lives in its own file and
 // registers itself with K460_DUMP_FORMAT; dump picks the first format whose
-// detector accepts the file's first bytes.
+// detector accepts the file's first bytes. Every format writes the bytes of
+// its input (names, comments, strings) through tools/dump_text, so that a
+// dump is printable text whatever the file held.
 #pragma once
 
 #include <functional>
@@ -8,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/dump_text/printable_text.h"
 
 namespace k460::tool {
 

@@ -28,6 +28,8 @@ bool LooksLikePageStream(std::string_view head) {
          LoadLe<std::uint32_t>(bytes.data() + offsetof(PageInfo, Reserved4)) == 0;
 }
 
+std::string QuotedName(std::string_view name) { return dumptext::QuotedText(name); }
+
 class PagePrinter : public PageConsumer {
  public:
   explicit PagePrinter(std::ostream& out) : out_(out) {}
@@ -41,7 +43,7 @@ class PagePrinter : public PageConsumer {
     return true;
   }
   bool OnPageEnd(const PageRecord& page) override {
-    out_ << DescribePage(page) << " raster=" << page.rasterBytes << " rowBytes=" << page.rowBytes
+    out_ << DescribePage(page, QuotedName) << " raster=" << page.rasterBytes << " rowBytes=" << page.rowBytes
          << " black=" << black_ << "\n";
     return true;
   }

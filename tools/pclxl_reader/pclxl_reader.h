@@ -123,7 +123,9 @@ std::string_view DataTypeName(DataType type);
 std::string_view ErrorKindName(ErrorKind kind);
 
 // Text forms: "uint16_xy(600, 600)", "ubyte_array[5] \"Arial\"", and one
-// line per item as `k460 dump` prints it.
+// line per item as `k460 dump` prints it. Bytes of the job (PJL lines, the
+// header comment, ubyte arrays read as text) are escaped and long ones cut
+// as every dump shows them (tools/dump_text).
 std::string FormatValue(const Value& value);
 std::string FormatItem(const Item& item);
 std::string FormatError(const ParseError& error);

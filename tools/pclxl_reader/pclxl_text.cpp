@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "tools/dump_text/printable_text.h"
 #include "tools/pclxl_reader/pclxl_reader.h"
 
 namespace k460::pclxl {
@@ -9,6 +10,9 @@ namespace {
 
 // Arrays longer than this print their first elements and a count.
 constexpr std::size_t kShownElements = 16;
+// A PJL line is shown whole up to this length; what is longer is no line of
+// a job header.
+constexpr std::size_t kShownPjlBytes = 256;
 
 bool IsReal(DataType type) { return (static_cast<std::uint8_t>(type) & 0x07) == 5; }
 
@@ -19,11 +23,19 @@ std::string Number(DataType type, double v) {
   return std::string(text, result.ptr);
 }
 
-bool Printable(const std::vector<double>& numbers) {
-  for (double v : numbers) {
-    if (v < 0x20 || v > 0x7E || v == '"' || v == '\\') return false;
-  }
-  return !numbers.empty();
+// A ubyte array that reads as text: more than half of it printable ASCII
+// (names, with the odd control byte or NUL padding escaped). Palettes, dash
+// lengths and other byte values are shown as numbers.
+bool IsText(const std::vector<double>& numbers) {
+  std::size_t printable = 0;
+  for (double v : numbers) printable += v >= 0x20 && v <= 0x7E;
+  return printable * 2 > numbers.size();
+}
+
+std::string Text(const std::vector<double>& numbers) {
+  std::string bytes;
+  for (double v : numbers) bytes += static_cast<char>(static_cast<unsigned char>(v));
+  return dumptext::QuotedText(bytes);
 }
 
 std::string Code(std::uint32_t code) {
@@ -34,10 +46,12 @@ std::string Code(std::uint32_t code) {
 
 struct ItemText {
   std::string operator()(const UniversalExit&) const { return "UEL"; }
-  std::string operator()(const PjlLine& line) const { return "PJL " + line.text; }
+  std::string operator()(const PjlLine& line) const {
+    return "PJL " + dumptext::PrintableText(line.text, kShownPjlBytes);
+  }
   std::string operator()(const StreamHeader& h) const {
-    return std::string("HEADER ") + h.binding + " " + h.streamClass + " class " + std::to_string(h.protocolClass) +
-           "." + std::to_string(h.revision) + " comment \"" + h.comment + "\"";
+    return std::string("HEADER ") + h.binding + " " + dumptext::PrintableText(h.streamClass) + " class " + std::to_string(h.protocolClass) +
+           "." + std::to_string(h.revision) + " comment " + dumptext::QuotedText(h.comment);
   }
   std::string operator()(const Operator& op) const {
     std::string line(OperatorName(op.code));
@@ -63,11 +77,7 @@ std::string FormatValue(const Value& value) {
   bool array = (static_cast<std::uint8_t>(value.type) & 0xF8) == 0xC8;
   if (array) {
     text += "[" + std::to_string(n.size()) + "]";
-    if (value.type == DataType::UByteArray && Printable(n)) {
-      text += " \"";
-      for (double v : n) text += static_cast<char>(v);
-      return text + "\"";
-    }
+    if (value.type == DataType::UByteArray && IsText(n)) return text + " " + Text(n);
   }
   text += "(";
   for (std::size_t i = 0; i < n.size() && i < kShownElements; ++i) text += (i ? ", " : "") + Number(value.type, n[i]);

@@ -1,5 +1,5 @@
-// `k460 dump` recognises a PCL XL job, prints it line by line and fails on
-// a malformed one with the offset on its error output.
+// `k460 dump` recognises a PCL XL job, prints it line by line as printable
+// text and fails on a malformed one with the offset on its error output.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -41,6 +41,35 @@ TEST_F(DumpPclXl, PrintsOneLinePerPjlLineAndOperator) {
             "      56  HEADER ) HP-PCL XL class 2.0 comment \"Comment\"\n"
             "      84  EndPage PageCopies=ubyte(1)\n"
             "      85  ReadImage data[2]\n");
+}
+
+// Text a terminal and grep take as text: no control byte but the line ends,
+// and (for these jobs, which hold no UTF-8) nothing beyond ASCII.
+bool PrintableOnly(const std::string& text) {
+  for (unsigned char c : text)
+    if ((c < 0x20 && c != '\n') || c >= 0x7F) return false;
+  return true;
+}
+
+TEST_F(DumpPclXl, ShowsTheBytesOfTheJobEscapedAndLongStringsCut) {
+  // A header comment ending in a NUL, a PJL line with a bell and a byte of
+  // no character, a font name with an escape and NUL padding, and a
+  // 100-byte string.
+  const std::string job = "\x1B%-12345X@PJL COMMENT \x07\xFF\r\n@PJL ENTER LANGUAGE=PCLXL\n"
+                          ") HP-PCL XL;2;0;Comment\0\n"s +
+                          "\xC8\xC0\x08" "Arial\x1B\0\0" "\xF8\xA8\x6F"s +
+                          "\xC8\xC1\x64\x00"s + std::string(99, 'x') + "\\" + "\xF8\xA8\x6F";
+  int exitCode = 0;
+  std::string out = Dump(job, exitCode);
+  EXPECT_EQ(exitCode, 0) << out;
+  EXPECT_TRUE(PrintableOnly(out)) << out;
+  EXPECT_EQ(out,
+            "       0  UEL\n"
+            "       9  PJL @PJL COMMENT \\x07\\xff\n"
+            "      26  PJL @PJL ENTER LANGUAGE=PCLXL\n"
+            "      52  HEADER ) HP-PCL XL class 2.0 comment \"Comment\\x00\"\n"
+            "      90  SetFont FontName=ubyte_array[8] \"Arial\\x1b\\x00\\x00\"\n"
+            "     197  SetFont FontName=ubyte_array[100] \"" + std::string(64, 'x') + "\"... (100 bytes)\n");
 }
 
 TEST_F(DumpPclXl, FailsOnAMalformedJobWithTheOffset) {

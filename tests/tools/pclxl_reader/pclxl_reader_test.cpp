@@ -96,6 +96,21 @@ TEST(PclXlReader, ReadsABareStreamAndLongArraysInFull) {
             "      55  Text TextData=ubyte_array[20](1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, ... 4 more)");
 }
 
+TEST(PclXlReader, ShowsAUByteArrayAsTextWhenMostOfItIsPrintable) {
+  struct Case {
+    std::vector<double> bytes;
+    std::string shown;
+  } cases[] = {
+      {{'A', 'r', 'i'}, "ubyte_array[3] \"Ari\""},
+      {{'A', 'r', 'i', 'a', 'l', 0, 0, 0}, "ubyte_array[8] \"Arial\\x00\\x00\\x00\""},
+      {{'a', '"', 'b', '\\'}, "ubyte_array[4] \"a\\\"b\\\\\""},
+      {{0, 85, 170, 255}, "ubyte_array[4](0, 85, 170, 255)"},  // a gray palette
+      {{'A', 0}, "ubyte_array[2](65, 0)"},
+      {{}, "ubyte_array[0]()"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatValue(Value{DataType::UByteArray, c.bytes, 0}), c.shown);
+}
+
 struct MalformedCase {
   const char* name;
   std::string stream;  // binary part, behind the stream header

@@ -44,7 +44,7 @@ class CheckingConsumer : public PageConsumer {
                                      page.rasterBytes);
     inPage_ = true;
     received_ = 0;
-    log.events.push_back("start " + DescribePage(page));
+    log.events.push_back("start " + DescribePage(page, [](std::string_view text) { return std::string(text); }));
     switch (mode_) {
       case 0: return RasterDelivery::Pieces();
       case 1: expectedBlock_ = std::min(std::max(blockBytes_ / page.rowBytes, 1u) * page.rowBytes, page.rasterBytes);

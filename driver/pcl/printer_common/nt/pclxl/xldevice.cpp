@@ -14,6 +14,9 @@ PaperRow DevicePaperRow(const PDEV* pdev, int row) {
   if (!pdev || row < 0 || row >= kPaperRowCount) return {};
   bool landscape = row >= kLandscapeRowOffset;
   int portrait = landscape ? row - kLandscapeRowOffset : row;
+  // The settings merge has already exchanged a custom width and length for
+  // landscape: that row is filled as the page lies and is not turned again.
+  if (portrait == kCustomPaperRow) return pdev->customRows[0];
   PaperRow result = portrait < kPaperListCount ? StandardPaperRow(portrait)
                                                : pdev->customRows[portrait - kCustomPaperRow];
   return landscape ? TurnedPaperRow(result) : result;

@@ -97,7 +97,7 @@ struct PDEV {
   XlFontState fonts;
   XlGraphicsCache cache;
   PagePlacement placement;
-  PaperRow customRows[2];  // portrait rows kCustomPaperRow and kFitOutputPaperRow
+  PaperRow customRows[2];  // rows kCustomPaperRow (as the page lies) and kFitOutputPaperRow (portrait)
   BandRect band;
   BOOL bStretch;           // DrvStretchBlt at work: the image path is given a source rectangle
   DWORD dwStoreCommand;    // the page-store command in force; kept equal to the stream's
@@ -111,7 +111,7 @@ BOOL bValidatePDEV(const PDEV* pdev);
 PDEV* PdevOfSurface(const SURFOBJ* pso);
 
 // Row 0 to 45 of the paper table as this device sees it (the custom rows
-// hold the job's sizes).
+// hold the job's sizes; a custom paper row is the same in both orientations).
 PaperRow DevicePaperRow(const PDEV* pdev, int row);
 
 // Pages per sheet, never less than 1.

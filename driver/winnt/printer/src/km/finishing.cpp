@@ -1,7 +1,6 @@
 #include "driver/winnt/printer/src/km/finishing.h"
 
 #include <array>
-#include <cstdlib>
 
 #include "driver/winnt/printer/src/common/settings_codes.h"
 
@@ -75,8 +74,7 @@ std::optional<FinishingPart> FindFinishing(std::int32_t stapleKey, std::int32_t 
 }
 
 std::int32_t ShiftPixels(std::int32_t tenthMm, std::int32_t resolution) {
-  const std::int64_t magnitude = (std::int64_t{std::abs(tenthMm)} * resolution + 127) / 254;
-  return static_cast<std::int32_t>(tenthMm < 0 ? -magnitude : magnitude);
+  return static_cast<std::int32_t>((std::int64_t{tenthMm} * resolution + 127) / 254);
 }
 
 Finishing ComputeFinishing(const hostsettings::HostBlocks& b, const FinishingInputs& in) {

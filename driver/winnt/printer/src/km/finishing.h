@@ -56,8 +56,10 @@ struct FinishingInputs {
 
 Finishing ComputeFinishing(const hostsettings::HostBlocks& blocks, const FinishingInputs& in);
 
-// A shift in tenths of a millimetre as pixels: (|shift| x resolution + 127) /
-// 254 with the shift's sign, so a margin moves front and back pages alike.
+// A shift in tenths of a millimetre as pixels: (shift x resolution + 127) /
+// 254 in integer arithmetic, truncating toward zero, so a negative shift may
+// come out a pixel shorter than the positive one (-10.0 mm at 300 dpi: -117
+// against 118).
 std::int32_t ShiftPixels(std::int32_t tenthMm, std::int32_t resolution);
 
 }  // namespace k460::hbgraph

@@ -140,14 +140,14 @@ TEST_F(XlDriverTest, CapabilitiesFollowPaperOrientationAndResolution) {
        289, 202, 6814, 4760, 100, 7014, 4960},
       {"custom 210 x 297 mm", [](JobSettings& js) { CustomPaper(js, 210.0f, 297.0f); }, 600,
        202, 289, 4760, 6815, 100, 4960, 7015},
-      // The merge hands over a custom size already turned with the page;
-      // the landscape row turns it once more.
+      // The merge hands over a custom size already turned with the page:
+      // the landscape row takes it as it is, as wide as landscape A4.
       {"custom in landscape",
        [](JobSettings& js) {
          CustomPaper(js, 210.0f, 297.0f);
          LeSet(js.dm.dmOrientation, DMORIENT_LANDSCAPE);
        },
-       600, 202, 289, 4760, 6815, 100, 4960, 7015},
+       600, 289, 202, 6815, 4760, 100, 7015, 4960},
       // A custom paper without a length is no paper of the table: it is
       // printed as Letter, as the PJL header and BeginPage name it.
       {"unknown paper", [](JobSettings& js) { CustomPaper(js, 100.0f, 0.0f); }, 600,

@@ -1,6 +1,7 @@
 // End to end: the sample image and PDF printed with `k460 print --driver
 // xlgraph` on a machine of the test's own; the images of the job decode
-// back to the document's pixels after the gray rule.
+// back to the document's pixels after the gray rule, and a custom paper
+// turned to landscape is drawn on as a landscape page.
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -18,11 +19,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 class XlPrintTest : public k460::testing::MachineTest {
  protected:
-  // The job `k460 print --driver xlgraph` makes of the file.
-  std::string Print(const std::string& file) {
+  // The job `k460 print --driver xlgraph [OPTIONS]` makes of the file.
+  std::string Print(const std::string& file, const std::string& options = "") {
     std::filesystem::path output = root() / "job.prn";
     std::string command = std::string("'") + K460_BIN_DIR + "/k460' --root '" + root().string() +
-                          "' print --driver xlgraph --output '" + output.string() + "' '" + file + "' >/dev/null 2>&1";
+                          "' print --driver xlgraph " + options + " --output '" + output.string() + "' '" + file +
+                          "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(output, std::ios::binary);
     std::stringstream bytes;
@@ -93,6 +95,39 @@ TEST_F(XlPrintTest, SamplePdfPrintsEachPageAsItsRasterInGray) {
     EXPECT_EQ(image.compressMode, 1) << "a page of text and white compresses";
     EXPECT_LT(image.blockBytes, image.Stride() * image.height);
   }
+}
+
+// The numbers of attribute `attribute` of every operator `name`, in order.
+std::vector<std::vector<double>> AttributeValues(const std::string& bytes, std::string_view name,
+                                                 std::string_view attribute) {
+  using namespace k460::pclxl;
+  Job job = ParseJob(bytes);
+  if (job.error) ADD_FAILURE() << FormatError(*job.error);
+  std::vector<std::vector<double>> values;
+  for (const auto& item : job.items) {
+    const auto* op = std::get_if<Operator>(&item);
+    if (!op || OperatorName(op->code) != name) continue;
+    for (const Attribute& a : op->attributes)
+      if (AttributeName(a.id) == attribute) values.push_back(a.value.numbers);
+  }
+  return values;
+}
+
+TEST_F(XlPrintTest, LandscapeCustomPaperPrintsOnALandscapePage) {
+  // A 210 x 297 mm custom paper turned to landscape, and a box near the
+  // right edge of the landscape page: beyond the width of an upright one.
+  const std::filesystem::path script = root() / "landscape.k460";
+  std::ofstream(script) << "unit mm\npage 297 210 landscape\nbrush solid black\npen none\nrect 250 20 20 10\n";
+  std::string job = Print(script.string(),
+                          "--set 'pvCustomPapers[0].fWidth=210' --set 'pvCustomPapers[0].fLength=297' "
+                          "--set 'pvCustomPapers[0].lUnit=2' --set dmPaperSize=261 -o orientation-requested=landscape");
+  using Numbers = std::vector<std::vector<double>>;
+  EXPECT_EQ(AttributeValues(job, "BeginPage", "Orientation"), Numbers{{1}});
+  EXPECT_EQ(AttributeValues(job, "BeginPage", "CustomMediaSize"), (Numbers{{297, 210}}));
+  EXPECT_EQ(AttributeValues(job, "BeginPage", "CustomMediaSizeUnits"), Numbers{{1}}) << "millimetres";
+  // 250 to 270 mm across and 20 to 30 mm down at 600 dpi, less the
+  // 100-pixel unprintable margin; an upright page would have cut it off.
+  EXPECT_EQ(AttributeValues(job, "RectanglePath", "BoundingBox"), (Numbers{{5806, 372, 6278, 609}}));
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ using engine::RGB;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-// A binding margin in pixels at 600 dpi.
+// A binding margin in pixels at 600 dpi (C division: a negative margin
+// truncates toward zero).
 LONG ShiftOf(LONG tenthMm) { return (tenthMm * 600 + 127) / 254; }
 
 bool Inside(const RECTL& inner, const RECTL& outer) {
@@ -125,14 +126,14 @@ TEST_F(DocumentFlowTest, DuplexMovesFrontAndBackByTheirBindingMargins) {
   job.settings.blocks.hsDuplexBinding = 1;  // left
   job.settings.blocks.hsMarginUnit = 0;
   job.settings.blocks.hsMarginFront = 100;  // 10.0 mm: 118 pixels
-  job.settings.blocks.hsMarginBack = 100;
+  job.settings.blocks.hsMarginBack = 100;   // -10.0 mm on the back: -117, not -118
   auto sheets = PrintPages(job.Build(), 3, [](DeviceContext& dc, int) {
     ASSERT_TRUE(dc.FillRect({200, 0, 210, 10}, kBlack));
   });
   ASSERT_EQ(sheets.size(), 3u);
   // Page origin 8, margin 54 at 300 dpi.
   EXPECT_EQ(sheets[0].BlackBounds().left, 200 + 8 + 54 + 118);
-  EXPECT_EQ(sheets[1].BlackBounds().left, 200 + 8 + 54 - 118);
+  EXPECT_EQ(sheets[1].BlackBounds().left, 200 + 8 + 54 - 117);
   EXPECT_EQ(sheets[2].BlackBounds().left, 200 + 8 + 54 + 118);
 }
 
@@ -238,7 +239,7 @@ TEST_F(DocumentFlowTest, AResetKeepsTheFirstPagesSheetAndTheDuplexSide) {
   EXPECT_EQ(sheets[1].header.Orient, 0);
   // The landscape page is wider than the portrait sheet: it starts at the
   // sheet's left edge, and as a back side it moves left by the back margin.
-  EXPECT_EQ(sheets[1].BlackBounds().left, 400 + 108 - ShiftOf(100));
+  EXPECT_EQ(sheets[1].BlackBounds().left, 400 + 108 + ShiftOf(-100));
 }
 
 TEST_F(DocumentFlowTest, AnAbortedDocumentStillWritesItsPendingSheet) {

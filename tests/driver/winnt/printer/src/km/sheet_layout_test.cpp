@@ -146,7 +146,7 @@ TEST(Finishing, DuplexWithLeftBindingShiftsTheFrontRightAndTheBackLeft) {
   in.resolution = 300;
   const Finishing f = ComputeFinishing(b, in);
   EXPECT_EQ(f.shifts.frontX, 118);
-  EXPECT_EQ(f.shifts.backX, -118);
+  EXPECT_EQ(f.shifts.backX, -117) << "the division truncates toward zero";
   EXPECT_EQ(f.shifts.frontY, 0);
   EXPECT_EQ(f.shifts.backY, 0);
   EXPECT_FALSE(f.shifts.backTurn);
@@ -164,8 +164,8 @@ TEST(Finishing, MarginsInInchesAreConvertedAndClamped) {
   in.duplex = true;
   in.resolution = 600;
   const Finishing f = ComputeFinishing(b, in);
-  EXPECT_EQ(f.shifts.frontY, ShiftPixels(300, 600));
-  EXPECT_EQ(f.shifts.backY, -ShiftPixels(127, 600));
+  EXPECT_EQ(f.shifts.frontY, 709);  // 30.0 mm
+  EXPECT_EQ(f.shifts.backY, -299);   // -12.7 mm
   EXPECT_TRUE(f.shifts.backTurn) << "top binding turns the back page";
 }
 
