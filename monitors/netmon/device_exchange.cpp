@@ -180,7 +180,7 @@ WORD GetHttpPortNoFromReg(const IniPort*) {
   return static_cast<WORD>(value);
 }
 
-std::string GetMyIPAdddress() {
+std::string GetMyIPAddress() {
   WCHAR name[256] = {};
   if (GetHostNameW(name, 256) != 0) return {};
   PADDRINFOW found = nullptr;

@@ -28,7 +28,7 @@ WORD GetHttpPortNoFromReg(const IniPort* port);
 
 // This computer's IPv4 address as dotted text: the first address that name
 // resolution gives for its own host name; "" when that fails.
-std::string GetMyIPAdddress();
+std::string GetMyIPAddress();
 
 // `text` in the ANSI code page.
 std::string ToAnsi(std::u16string_view text);

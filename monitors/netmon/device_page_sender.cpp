@@ -22,7 +22,7 @@ class ExchangeObjects {
  public:
   ExchangeObjects(IniJob& job, int portId) : job_(job) {
     const CommandLibrary& library = *job.commands;
-    job.hCmd = library.CreateCommandObject(kCommandKeyTable);
+    job.hCmd = library.McmdCreateCommandObject(kCommandKeyTable);
     if (portId == kPortIdNetwork && job.hCmd) {
       job.hNet = library.MnetCreateNetworkObject(ToAnsi(job.pIniPort->szIpAddress).c_str());
     }
@@ -31,7 +31,7 @@ class ExchangeObjects {
   ~ExchangeObjects() {
     const DWORD error = GetLastError();
     if (job_.hNet) job_.commands->MnetDeleteNetworkObject(job_.hNet);
-    if (job_.hCmd) job_.commands->DeleteCommandObject(job_.hCmd);
+    if (job_.hCmd) job_.commands->McmdDeleteCommandObject(job_.hCmd);
     job_.hNet = job_.hCmd = nullptr;
     SetLastError(error);
   }

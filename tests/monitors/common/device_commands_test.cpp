@@ -115,15 +115,17 @@ class CommandLibraryTest : public testing::MachineTest {};
 TEST_F(CommandLibraryTest, BindsEveryFunctionOrLeavesTheLibraryUnloaded) {
   std::optional<CommandLibrary> library = LoadNetworkCommandLibrary();
   ASSERT_TRUE(library);
-  for (auto proc : {reinterpret_cast<const void*>(library->CreateCommandObject),
-                    reinterpret_cast<const void*>(library->HexToNumber),
-                    reinterpret_cast<const void*>(library->GetAnswer),
+  for (auto proc : {reinterpret_cast<const void*>(library->McmdCreateCommandObject),
+                    reinterpret_cast<const void*>(library->McmdHexToNumber),
+                    reinterpret_cast<const void*>(library->McmdGetAnswer),
                     reinterpret_cast<const void*>(library->MnetPostFile)}) {
     EXPECT_NE(proc, nullptr);
   }
-  FreeCommandLibrary(*library);
-  EXPECT_EQ(library->module, nullptr);
-  EXPECT_EQ(library->AddHex, nullptr);
+  // The library goes with its last owner, not with one it was moved from.
+  CommandLibrary owner = std::move(*library);
+  library.reset();
+  EXPECT_NE(GetModuleHandleW(u"qtxnpxml.dll"), nullptr);
+  owner = CommandLibrary{};
   EXPECT_EQ(GetModuleHandleW(u"qtxnpxml.dll"), nullptr);
 
   // The library missing, its first or its last function missing.
@@ -163,20 +165,20 @@ class DeviceCommandsTest : public testing::MachineTest {
     MachineTest::SetUp();
     std::optional<CommandLibrary> loaded = LoadNetworkCommandLibrary();
     ASSERT_TRUE(loaded) << "error " << GetLastError();
-    lib_ = *loaded;
+    lib_ = std::move(*loaded);
     device_ = std::make_unique<device::Emulator>(device::EmulatorOptions{0, root() / "jobs"});
     ASSERT_EQ(device_->Start(), "");
-    hCmd_ = lib_.CreateCommandObject(kCommandKeyTable);
+    hCmd_ = lib_.McmdCreateCommandObject(kCommandKeyTable);
     hNet_ = lib_.MnetCreateNetworkObject("127.0.0.1");
     ASSERT_NE(hCmd_, nullptr);
     ASSERT_NE(hNet_, nullptr);
   }
   void TearDown() override {
     if (hNet_) lib_.MnetDeleteNetworkObject(hNet_);
-    if (hCmd_) lib_.DeleteCommandObject(hCmd_);
+    if (hCmd_) lib_.McmdDeleteCommandObject(hCmd_);
     if (device_) device_->Stop();
     device_.reset();
-    FreeCommandLibrary(lib_);
+    lib_ = CommandLibrary{};
     MachineTest::TearDown();
   }
 
@@ -521,7 +523,7 @@ TEST_F(DeviceCommandsTest, ParsesTheDevicesAnswer) {
   EXPECT_EQ(ParseResponse(lib_, hCmd_, nullptr, kCmdCreate, kPortIdNetwork, &error), -1);
   EXPECT_EQ(error, kErrorNoJob);
   CommandJob job = PrinterJob();
-  ASSERT_TRUE(lib_.Clear(hCmd_));
+  ASSERT_TRUE(lib_.McmdClear(hCmd_));
   EXPECT_EQ(Parse(job, kCmdAdd, kPortIdNetwork, &error), -1);
   EXPECT_EQ(error, kErrorNoCode);
   EXPECT_EQ(Parse(job, kCmdAdd, kPortIdNetwork, nullptr), -1);
