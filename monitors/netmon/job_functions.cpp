@@ -81,10 +81,9 @@ std::unique_ptr<IniJob> NewJob(IniPort* port, LPWSTR printerName, DWORD jobId, c
 }
 
 // Whether the printer asks for no error messages (no bidirectional support).
-bool ShowsNoErrors(HANDLE hPrinter) {
-  auto printer = GetPrinterStatus(hPrinter);
-  return printer && !(reinterpret_cast<const PRINTER_INFO_2W*>(printer->data())->Attributes &
-                      PRINTER_ATTRIBUTE_ENABLE_BIDI);
+bool ShowsNoErrors(HANDLE printer) {
+  auto info = GetPrinterStatus(printer);
+  return info && !(reinterpret_cast<const PRINTER_INFO_2W*>(info->data())->Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI);
 }
 
 // Message 314 (a print error occurred) for a job this port cannot print.
