@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
   if (!library) return Fail("cannot load qtxtoenc.dll (error " + std::to_string(GetLastError()) + ")");
   EncodeOnly encoder(*library);
   if (!EncodeStream(stream, encoder, problem)) return Fail(problem);
-  k460::encoder::FreeEncoderLibrary(*library);
+  library.reset();
   if (encoder.pages() != largePages) return Fail("the page stream held " + std::to_string(encoder.pages()) + " pages");
   std::printf("%-46s %6d %9.2f %9.2f   (%.0f KB MMR a page)\n", "encode only: the same rasters to MMR (qtxtoenc)",
               largePages, encoder.seconds(), largePages / encoder.seconds(),

@@ -33,11 +33,11 @@ class TreeBuilder {
   bool ok() const { return ok_; }
   void Fail() { ok_ = false; }
 
-  void Begin(int key) { ok_ = ok_ && library_.BeginElement(hCmd_, key); }
-  void End() { ok_ = ok_ && library_.EndElement(hCmd_); }
-  void String(int key, const std::string& text) { ok_ = ok_ && library_.AddString(hCmd_, key, text.c_str()); }
-  void Number(int key, LONG value) { ok_ = ok_ && library_.AddNumber(hCmd_, key, value); }
-  void ServiceId(std::uint32_t serviceId) { ok_ = ok_ && library_.AddHex(hCmd_, KEY_SERVICEID, serviceId, 8); }
+  void Begin(int key) { ok_ = ok_ && library_.McmdBeginElement(hCmd_, key); }
+  void End() { ok_ = ok_ && library_.McmdEndElement(hCmd_); }
+  void String(int key, const std::string& text) { ok_ = ok_ && library_.McmdAddString(hCmd_, key, text.c_str()); }
+  void Number(int key, LONG value) { ok_ = ok_ && library_.McmdAddNumber(hCmd_, key, value); }
+  void ServiceId(std::uint32_t serviceId) { ok_ = ok_ && library_.McmdAddHex(hCmd_, KEY_SERVICEID, serviceId, 8); }
   // The keyword of a coded field; a code without a keyword is never sent.
   void Keyword(int key, CodedField field, int code) {
     const auto keyword = pagestream::CodeKeyword(field, code);
@@ -59,7 +59,8 @@ class TreeBuilder {
 std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
 bool CanBuild(const CommandLibrary& l) {
-  return l.Clear && l.SetMode && l.BeginElement && l.EndElement && l.AddString && l.AddNumber && l.AddHex;
+  return l.McmdClear && l.McmdSetMode && l.McmdBeginElement && l.McmdEndElement && l.McmdAddString &&
+         l.McmdAddNumber && l.McmdAddHex;
 }
 
 const char* CommandName(int command) {
@@ -74,8 +75,8 @@ const char* CommandName(int command) {
 
 // The parameters of an automatic fax submission, in front of the tree.
 bool AddFaxParameters(const CommandLibrary& l, HANDLE hCmd, const PageHeader& h) {
-  if (!l.AddParamString) return false;
-  if (h.FaxAuto == 0) return l.AddParamString(hCmd, "faxauto", "0");
+  if (!l.McmdAddParamString) return false;
+  if (h.FaxAuto == 0) return l.McmdAddParamString(hCmd, "faxauto", "0");
   const auto item = pagestream::CodeKeyword(CodedField::FaxItem, h.FaxItem);
   if (!item) {
     SetLastError(ERROR_INVALID_DATA);
@@ -83,10 +84,10 @@ bool AddFaxParameters(const CommandLibrary& l, HANDLE hCmd, const PageHeader& h)
   }
   const std::string user = FieldText(h.FaxUserName, sizeof h.FaxUserName);
   const std::string password = FieldText(h.FaxPassword, sizeof h.FaxPassword);
-  return l.AddParamString(hCmd, "faxauto", "1") && l.AddParamString(hCmd, "userno", user.c_str()) &&
-         l.AddParamString(hCmd, "password", password.c_str()) &&
-         l.AddParamString(hCmd, "item", std::string(*item).c_str()) &&
-         (h.FaxItem == kFaxItemKeep || l.AddParamString(hCmd, "txdoc", h.FaxTxDocList != 0 ? "1" : "0"));
+  return l.McmdAddParamString(hCmd, "faxauto", "1") && l.McmdAddParamString(hCmd, "userno", user.c_str()) &&
+         l.McmdAddParamString(hCmd, "password", password.c_str()) &&
+         l.McmdAddParamString(hCmd, "item", std::string(*item).c_str()) &&
+         (h.FaxItem == kFaxItemKeep || l.McmdAddParamString(hCmd, "txdoc", h.FaxTxDocList != 0 ? "1" : "0"));
 }
 
 void AddImageInfo(TreeBuilder& tree, const CommandJob& job) {
@@ -220,7 +221,7 @@ int SetCommandData(const CommandLibrary& library, HANDLE hCmd, const CommandJob&
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (!library.Clear(hCmd) || !library.SetMode(hCmd, MCMD_MODE_JOB)) return 0;
+  if (!library.McmdClear(hCmd) || !library.McmdSetMode(hCmd, MCMD_MODE_JOB)) return 0;
   if (command == kCmdCreateFax && job.devId == pagestream::PI_DEVID_FAX2 &&
       !AddFaxParameters(library, hCmd, job.header)) {
     return 0;
@@ -235,14 +236,14 @@ bool SetUploadData(const CommandLibrary& library, HANDLE hCmd, const CommandJob&
                    const std::string& ansiFileName) {
   const bool network = portId == kPortIdNetwork;
   if (!ValidPortId(portId) || pages < 1 || pages > kMaxCount || ansiFileName.empty() ||
-      ansiFileName.find('\0') != std::string::npos || !library.Clear || !library.AddParamNumber ||
-      !library.AttachFile || (network && !library.AddParamHex)) {
+      ansiFileName.find('\0') != std::string::npos || !library.McmdClear || !library.McmdAddParamNumber ||
+      !library.McmdAttachFile || (network && !library.McmdAddParamHex)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  return library.Clear(hCmd) && (!network || library.AddParamHex(hCmd, "serviceid", job.serviceId, 8)) &&
-         library.AddParamNumber(hCmd, "pagenumber", static_cast<LONG>(pages)) &&
-         library.AttachFile(hCmd, ansiFileName.c_str());
+  return library.McmdClear(hCmd) && (!network || library.McmdAddParamHex(hCmd, "serviceid", job.serviceId, 8)) &&
+         library.McmdAddParamNumber(hCmd, "pagenumber", static_cast<LONG>(pages)) &&
+         library.McmdAttachFile(hCmd, ansiFileName.c_str());
 }
 
 int ParseResponse(const CommandLibrary& library, HANDLE hCmd, CommandJob* job, int command, int portId, int* error) {
@@ -251,20 +252,22 @@ int ParseResponse(const CommandLibrary& library, HANDLE hCmd, CommandJob* job, i
     return -1;
   };
   if (!job) return failed(kErrorNoJob);
-  LPCSTR codeText = library.GetAnswer ? library.GetAnswer(hCmd, KEY_CODE) : nullptr;
+  LPCSTR codeText = library.McmdGetAnswer ? library.McmdGetAnswer(hCmd, KEY_CODE) : nullptr;
   if (!codeText) return failed(kErrorNoCode);
   LONG code = 0;
   // Answer codes are positive; a negative one could not be told from -1.
-  if (!library.StringToNumber || !library.StringToNumber(codeText, &code) || code < 0) {
+  if (!library.McmdStringToNumber || !library.McmdStringToNumber(codeText, &code) || code < 0) {
     return failed(kErrorCodeNotNumber);
   }
   // Only an accepted job has a service id: busy, create-again and refusal
   // answers carry none, and their code is what the sender acts on.
   if ((command == kCmdCreate || command == kCmdCreateFax) && portId == kPortIdNetwork && code == kAnswerAccepted) {
-    LPCSTR idText = library.GetAnswer(hCmd, KEY_SERVICEID);
+    LPCSTR idText = library.McmdGetAnswer(hCmd, KEY_SERVICEID);
     if (!idText) return failed(kErrorNoServiceId);
     DWORD serviceId = 0;
-    if (!library.HexToNumber || !library.HexToNumber(idText, &serviceId)) return failed(kErrorServiceIdNotNumber);
+    if (!library.McmdHexToNumber || !library.McmdHexToNumber(idText, &serviceId)) {
+      return failed(kErrorServiceIdNotNumber);
+    }
     job->serviceId = serviceId;
   }
   if (error) *error = 0;

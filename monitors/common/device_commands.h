@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "monitors/common/loaded_library.h"
 #include "monitors/common/page_records.h"
 #include "platform/base/base.h"
 #include "platform/outside/command/mcmd.h"
@@ -64,25 +65,26 @@ inline constexpr int kErrorNoJob = 1000;
 
 // The command library's functions, bound by ordinal from "qtxnpxml.dll"
 // (network) or "qtxupxml.dll" (printer port; the Mnet functions and
-// McmdGetAnswer stay null there).
+// McmdGetAnswer stay null there), under the names the library exports. The
+// record owns the loaded library: it is freed when the record goes.
 struct CommandLibrary {
-  HMODULE module = nullptr;
-  PFN_McmdCreateCommandObject CreateCommandObject = nullptr;
-  PFN_McmdDeleteCommandObject DeleteCommandObject = nullptr;
-  PFN_McmdClear Clear = nullptr;
-  PFN_McmdAttachFile AttachFile = nullptr;
-  PFN_McmdSetMode SetMode = nullptr;
-  PFN_McmdAddParamString AddParamString = nullptr;
-  PFN_McmdAddParamNumber AddParamNumber = nullptr;
-  PFN_McmdAddParamHex AddParamHex = nullptr;
-  PFN_McmdBeginElement BeginElement = nullptr;
-  PFN_McmdEndElement EndElement = nullptr;
-  PFN_McmdAddString AddString = nullptr;
-  PFN_McmdAddNumber AddNumber = nullptr;
-  PFN_McmdAddHex AddHex = nullptr;
-  PFN_McmdGetAnswer GetAnswer = nullptr;
-  PFN_McmdStringToNumber StringToNumber = nullptr;
-  PFN_McmdHexToNumber HexToNumber = nullptr;
+  LoadedLibrary module;
+  PFN_McmdCreateCommandObject McmdCreateCommandObject = nullptr;
+  PFN_McmdDeleteCommandObject McmdDeleteCommandObject = nullptr;
+  PFN_McmdClear McmdClear = nullptr;
+  PFN_McmdAttachFile McmdAttachFile = nullptr;
+  PFN_McmdSetMode McmdSetMode = nullptr;
+  PFN_McmdAddParamString McmdAddParamString = nullptr;
+  PFN_McmdAddParamNumber McmdAddParamNumber = nullptr;
+  PFN_McmdAddParamHex McmdAddParamHex = nullptr;
+  PFN_McmdBeginElement McmdBeginElement = nullptr;
+  PFN_McmdEndElement McmdEndElement = nullptr;
+  PFN_McmdAddString McmdAddString = nullptr;
+  PFN_McmdAddNumber McmdAddNumber = nullptr;
+  PFN_McmdAddHex McmdAddHex = nullptr;
+  PFN_McmdGetAnswer McmdGetAnswer = nullptr;
+  PFN_McmdStringToNumber McmdStringToNumber = nullptr;
+  PFN_McmdHexToNumber McmdHexToNumber = nullptr;
   // Network objects (qtxnpxml.dll only).
   HANDLE(WINAPI* MnetCreateNetworkObject)(LPCSTR) = nullptr;
   BOOL(WINAPI* MnetDeleteNetworkObject)(HANDLE) = nullptr;
@@ -91,10 +93,9 @@ struct CommandLibrary {
 };
 
 // Loads "qtxnpxml.dll" and binds every function the network monitor uses;
-// nothing (the library freed again) when the library or one function is
-// missing.
+// nothing (the library freed again, the last error set) when the library or
+// one function is missing.
 std::optional<CommandLibrary> LoadNetworkCommandLibrary();
-void FreeCommandLibrary(CommandLibrary& library);
 
 // What the commands of one job say, and what the answers tell back.
 struct CommandJob {

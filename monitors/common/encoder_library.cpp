@@ -6,39 +6,23 @@
 namespace k460::encoder {
 namespace {
 
-template <typename F>
-bool Bind(HMODULE module, WORD ordinal, F* proc) {
-  *proc = reinterpret_cast<F>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal)));
-  return *proc != nullptr;
+bool BindAll(EncoderLibrary& l) {
+  HMODULE m = l.module.get();
+  return BindOrdinal(m, ORD_TiffEncodeInit, &l.TiffEncodeInit) &&
+         BindOrdinal(m, ORD_TiffEncodeOut, &l.TiffEncodeOut) &&
+         BindOrdinal(m, ORD_TiffEncodeFree, &l.TiffEncodeFree) &&
+         BindOrdinal(m, ORD_FaxEncodeInit, &l.FaxEncodeInit) && BindOrdinal(m, ORD_FaxEncodeOut, &l.FaxEncodeOut) &&
+         BindOrdinal(m, ORD_FaxEncodeFree, &l.FaxEncodeFree) && BindOrdinal(m, ORD_RotateInit, &l.RotateInit) &&
+         BindOrdinal(m, ORD_RotateOut, &l.RotateOut) && BindOrdinal(m, ORD_LeftRotateOut, &l.LeftRotateOut);
 }
 
 }  // namespace
 
 std::optional<EncoderLibrary> LoadEncoderLibrary() {
   EncoderLibrary library;
-  library.module = LoadLibraryW(u"qtxtoenc.dll");
-  if (!library.module) return std::nullopt;
-  const bool bound = Bind(library.module, ORD_TiffEncodeInit, &library.TiffEncodeInit) &&
-                     Bind(library.module, ORD_TiffEncodeOut, &library.TiffEncodeOut) &&
-                     Bind(library.module, ORD_TiffEncodeFree, &library.TiffEncodeFree) &&
-                     Bind(library.module, ORD_FaxEncodeInit, &library.FaxEncodeInit) &&
-                     Bind(library.module, ORD_FaxEncodeOut, &library.FaxEncodeOut) &&
-                     Bind(library.module, ORD_FaxEncodeFree, &library.FaxEncodeFree) &&
-                     Bind(library.module, ORD_RotateInit, &library.RotateInit) &&
-                     Bind(library.module, ORD_RotateOut, &library.RotateOut) &&
-                     Bind(library.module, ORD_LeftRotateOut, &library.LeftRotateOut);
-  if (!bound) {
-    const DWORD error = GetLastError();
-    FreeLibrary(library.module);
-    SetLastError(error);
-    return std::nullopt;
-  }
+  library.module.reset(LoadLibraryW(u"qtxtoenc.dll"));
+  if (!library.module || !BindAll(library)) return std::nullopt;
   return library;
-}
-
-void FreeEncoderLibrary(EncoderLibrary& library) {
-  if (library.module) FreeLibrary(library.module);
-  library = EncoderLibrary{};
 }
 
 DWORD CALLBACK WriteFileCallback(HANDLE file, LPCVOID buffer, DWORD bytes) {

@@ -4,13 +4,15 @@
 
 #include <optional>
 
+#include "monitors/common/loaded_library.h"
 #include "platform/base/base.h"
 #include "platform/outside/qtxtoenc/qtxtoenc.h"
 
 namespace k460::encoder {
 
+// Owns the loaded library: it is freed when the record goes.
 struct EncoderLibrary {
-  HMODULE module = nullptr;
+  LoadedLibrary module;
   PFN_TiffEncodeInit TiffEncodeInit = nullptr;
   PFN_TiffEncodeOut TiffEncodeOut = nullptr;
   PFN_TiffEncodeFree TiffEncodeFree = nullptr;
@@ -25,7 +27,6 @@ struct EncoderLibrary {
 // Loads the library and binds every operation; nothing (the library freed
 // again, the last error set) when it or one of its operations is missing.
 std::optional<EncoderLibrary> LoadEncoderLibrary();
-void FreeEncoderLibrary(EncoderLibrary& library);
 
 // The callbacks the encoder reads and writes the caller's files with:
 // WriteFile, ReadFile and SetFilePointer.

@@ -107,21 +107,21 @@ bool WaitWhileBusy(IniJob& job, int portId) {
 
 }  // namespace
 
-BOOL SendPrintCommand(IniJob& job, int nCmdID, int nPortID, DWORD Pages) {
+BOOL SendPrintCommand(IniJob& job, int command, int portId, DWORD pages) {
   if (!job.commands || !job.hCmd || !job.hNet) return Refuse(ERROR_INVALID_PARAMETER);
-  const bool end = nCmdID == kCmdEnd;
+  const bool end = command == kCmdEnd;
   for (;;) {
     if (!PrinterAllows(job, end)) return FALSE;
-    if (!IsFaxJob(job) && !end && !WaitWhileBusy(job, nPortID)) return FALSE;
+    if (!IsFaxJob(job) && !end && !WaitWhileBusy(job, portId)) return FALSE;
     for (;;) {
       if (!PrinterAllows(job, end)) return FALSE;
-      if (SetCommandData(*job.commands, job.hCmd, job.command, nCmdID, nPortID, Pages) !=
-          ExpectedBuildResult(nCmdID))
+      if (SetCommandData(*job.commands, job.hCmd, job.command, command, portId, pages) !=
+          ExpectedBuildResult(command))
         return Refuse(ERROR_INVALID_DATA);
-      if (!Post(job, kCommandCgi, nCmdID)) return FALSE;
+      if (!Post(job, kCommandCgi, command)) return FALSE;
       int error = 0;
-      const int code = Answer(job, nCmdID, nPortID, &error);
-      const bool opens = nCmdID == kCmdCreate || nCmdID == kCmdAdd;
+      const int code = Answer(job, command, portId, &error);
+      const bool opens = command == kCmdCreate || command == kCmdAdd;
       if (code < 0) {
         // The device answered, so it may well hold the job: END is owed.
         if (opens && error >= kErrorCodeNotNumber && error <= kErrorServiceIdNotNumber)
@@ -132,8 +132,8 @@ BOOL SendPrintCommand(IniJob& job, int nCmdID, int nPortID, DWORD Pages) {
         if (opens) job.status |= JOB_DEVICE_CREATED;
         return TRUE;
       }
-      if (code == kAnswerCreateAgain && nCmdID == kCmdCreate) continue;
-      if (IsBusyAnswer(code) && (opens || nCmdID == kCmdCreateFax)) {
+      if (code == kAnswerCreateAgain && command == kCmdCreate) continue;
+      if (IsBusyAnswer(code) && (opens || command == kCmdCreateFax)) {
         // Printers pass the status wait again; a fax job has none, so it
         // waits here rather than asking again at once.
         if (IsFaxJob(job)) Sleep(kBusyWaitMs);
@@ -144,18 +144,18 @@ BOOL SendPrintCommand(IniJob& job, int nCmdID, int nPortID, DWORD Pages) {
   }
 }
 
-BOOL SendData(IniJob& job, int nPortID, DWORD Pages, const std::u16string& fileName) {
+BOOL SendData(IniJob& job, int portId, DWORD pages, const std::u16string& fileName) {
   if (!job.commands || !job.hCmd || !job.hNet) return Refuse(ERROR_INVALID_PARAMETER);
   const std::string ansiName = ToAnsi(fileName);
   for (;;) {
     if (!PrinterAllows(job, false)) return FALSE;
-    if (!IsFaxJob(job) && !WaitWhileBusy(job, nPortID)) return FALSE;
+    if (!IsFaxJob(job) && !WaitWhileBusy(job, portId)) return FALSE;
     if (!PrinterAllows(job, false)) return FALSE;
-    if (!SetUploadData(*job.commands, job.hCmd, job.command, nPortID, Pages, ansiName))
+    if (!SetUploadData(*job.commands, job.hCmd, job.command, portId, pages, ansiName))
       return Refuse(ERROR_INVALID_DATA);
     if (!Post(job, kDataCgi, kCmdData)) return FALSE;
     int error = 0;
-    const int code = Answer(job, kCmdData, nPortID, &error);
+    const int code = Answer(job, kCmdData, portId, &error);
     if (code == kAnswerAccepted) return TRUE;
     if (!IsBusyAnswer(code)) return code < 0 ? FALSE : Refuse(ERROR_INVALID_PRINTER_COMMAND);
     if (IsFaxJob(job)) Sleep(kBusyWaitMs);
@@ -180,7 +180,7 @@ WORD GetHttpPortNoFromReg(const IniPort*) {
   return static_cast<WORD>(value);
 }
 
-std::string GetMyIPAdddress() {
+std::string GetMyIPAddress() {
   WCHAR name[256] = {};
   if (GetHostNameW(name, 256) != 0) return {};
   PADDRINFOW found = nullptr;

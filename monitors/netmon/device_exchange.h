@@ -14,13 +14,14 @@ namespace netmon {
 // Seconds the sender waits after each busy answer.
 inline constexpr DWORD kBusyWaitMs = 10000;
 
-// The full exchange of command `nCmdID` (see device_commands.h): TRUE when
+// The full exchange of `command` (see device_commands.h): TRUE when
 // the device accepted it. Sets JOB_PRINTER_OFFLINE, JOB_NETWORK_FAILED and
 // JOB_DEVICE_CREATED as the exchange finds.
-BOOL SendPrintCommand(IniJob& job, int nCmdID, int nPortID, DWORD Pages);
+BOOL SendPrintCommand(IniJob& job, int command, int portId, DWORD pages);
 
-// The upload of `fileName` as page `Pages`: TRUE when the device took it.
-BOOL SendData(IniJob& job, int nPortID, DWORD Pages, const std::u16string& fileName);
+// The upload of `fileName` as the job's page number `pages`: TRUE when the
+// device took it.
+BOOL SendData(IniJob& job, int portId, DWORD pages, const std::u16string& fileName);
 
 // The device's HTTP port: "HttpPort" of HKLM "Software\Velkaro\Ar+Vento\Common"
 // as decimal text; 80 when missing or not a port number.
@@ -28,7 +29,7 @@ WORD GetHttpPortNoFromReg(const IniPort* port);
 
 // This computer's IPv4 address as dotted text: the first address that name
 // resolution gives for its own host name; "" when that fails.
-std::string GetMyIPAdddress();
+std::string GetMyIPAddress();
 
 // `text` in the ANSI code page.
 std::string ToAnsi(std::u16string_view text);

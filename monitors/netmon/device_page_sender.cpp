@@ -22,7 +22,7 @@ class ExchangeObjects {
  public:
   ExchangeObjects(IniJob& job, int portId) : job_(job) {
     const CommandLibrary& library = *job.commands;
-    job.hCmd = library.CreateCommandObject(kCommandKeyTable);
+    job.hCmd = library.McmdCreateCommandObject(kCommandKeyTable);
     if (portId == kPortIdNetwork && job.hCmd) {
       job.hNet = library.MnetCreateNetworkObject(ToAnsi(job.pIniPort->szIpAddress).c_str());
     }
@@ -31,7 +31,7 @@ class ExchangeObjects {
   ~ExchangeObjects() {
     const DWORD error = GetLastError();
     if (job_.hNet) job_.commands->MnetDeleteNetworkObject(job_.hNet);
-    if (job_.hCmd) job_.commands->DeleteCommandObject(job_.hCmd);
+    if (job_.hCmd) job_.commands->McmdDeleteCommandObject(job_.hCmd);
     job_.hNet = job_.hCmd = nullptr;
     SetLastError(error);
   }
@@ -53,12 +53,12 @@ bool SameSettings(const PageHeader& a, const PageHeader& b) {
 
 }  // namespace
 
-BOOL SendPrintData(IniJob& job, int nPortID, const EncodedPage& page) {
+BOOL SendPrintData(IniJob& job, int portId, const EncodedPage& page) {
   BOOL result = FALSE;
   if (!job.commands) {
     SetLastError(ERROR_INVALID_PARAMETER);
   } else {
-    ExchangeObjects objects(job, nPortID);
+    ExchangeObjects objects(job, portId);
     if (!objects.ok()) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     } else {
@@ -66,12 +66,12 @@ BOOL SendPrintData(IniJob& job, int nPortID, const EncodedPage& page) {
       result = TRUE;
       if (!job.BeforePageHeader) {
         job.BeforePageHeader = page.header;
-        result = SendPrintCommand(job, kCmdCreate, nPortID, page.number);
+        result = SendPrintCommand(job, kCmdCreate, portId, page.number);
       } else if (!SameSettings(*job.BeforePageHeader, page.header)) {
         job.BeforePageHeader = page.header;
-        result = SendPrintCommand(job, kCmdAdd, nPortID, page.number);
+        result = SendPrintCommand(job, kCmdAdd, portId, page.number);
       }
-      if (result) result = SendData(job, nPortID, page.number, page.file);
+      if (result) result = SendData(job, portId, page.number, page.file);
     }
   }
   const DWORD error = GetLastError();
@@ -80,7 +80,7 @@ BOOL SendPrintData(IniJob& job, int nPortID, const EncodedPage& page) {
   return result;
 }
 
-BOOL SendPrintEndCommand(IniJob& job, int nPortID, DWORD Pages) {
+BOOL SendPrintEndCommand(IniJob& job, int portId, DWORD pages) {
   if (job.status & JOB_BROKEN) {
     ShowWriteErrorOnce(job);
     SetLastError(ERROR_PRINT_CANCELLED);
@@ -91,12 +91,12 @@ BOOL SendPrintEndCommand(IniJob& job, int nPortID, DWORD Pages) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  ExchangeObjects objects(job, nPortID);
+  ExchangeObjects objects(job, portId);
   if (!objects.ok()) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  return SendPrintCommand(job, kCmdEnd, nPortID, Pages);
+  return SendPrintCommand(job, kCmdEnd, portId, pages);
 }
 
 void ShowWriteErrorOnce(IniJob& job) {

@@ -8,12 +8,12 @@
 
 namespace netmon {
 
-// One finished printer page, in file `file`, as page `Pages` of the job.
+// One finished printer page, in its file, as page `page.number` of the job.
 // The file is deleted afterwards (kept while tracing).
-BOOL SendPrintData(IniJob& job, int nPortID, const EncodedPage& page);
-// The end of a printer job of `Pages` pages: END, when the device holds the
+BOOL SendPrintData(IniJob& job, int portId, const EncodedPage& page);
+// The end of a printer job of `pages` pages: END, when the device holds the
 // job. FALSE (with the write-error message) when the job broke earlier.
-BOOL SendPrintEndCommand(IniJob& job, int nPortID, DWORD Pages);
+BOOL SendPrintEndCommand(IniJob& job, int portId, DWORD pages);
 
 // Message 316 (a write error; printing ends), once per job, unless the job
 // shows no error messages.
@@ -22,8 +22,12 @@ void ShowWriteErrorOnce(IniJob& job);
 class DevicePageSender final : public PageSender {
  public:
   explicit DevicePageSender(IniJob& job) : job_(job) {}
-  bool SendPage(const EncodedPage& page) override { return SendPrintData(job_, 1, page) != FALSE; }
-  bool SendEnd(std::uint32_t pages) override { return SendPrintEndCommand(job_, 1, pages) != FALSE; }
+  bool SendPage(const EncodedPage& page) override {
+    return SendPrintData(job_, k460::command::kPortIdNetwork, page) != FALSE;
+  }
+  bool SendEnd(std::uint32_t pages) override {
+    return SendPrintEndCommand(job_, k460::command::kPortIdNetwork, pages) != FALSE;
+  }
 
  private:
   IniJob& job_;

@@ -1,6 +1,8 @@
 // StartDocPort, WritePort and EndDocPort: the life of one job on a port.
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "monitors/netmon/debug_trace.h"
 #include "monitors/netmon/device_exchange.h"
@@ -50,7 +52,7 @@ bool OpenJob(IniJob& job, LPWSTR printerName, DWORD jobId, const DOC_INFO_1W* do
   if (!GetComputerNameW(computer, &size)) computer[0] = 0;
   job.command.documentName = ToAnsi(document);
   job.command.computerName = ToAnsi(k460::WideView(computer));
-  job.command.senderIp = GetMyIPAdddress();
+  job.command.senderIp = GetMyIPAddress();
 
   job.commands = k460::command::LoadNetworkCommandLibrary();
   if (!job.commands) return false;
@@ -62,11 +64,26 @@ bool OpenJob(IniJob& job, LPWSTR printerName, DWORD jobId, const DOC_INFO_1W* do
   return true;
 }
 
+// A new job record for `port`, set up for the job; none, with the last
+// error set, when it cannot be made.
+std::unique_ptr<IniJob> NewJob(IniPort* port, LPWSTR printerName, DWORD jobId, const DOC_INFO_1W* doc) {
+  std::unique_ptr<IniJob> job(new (std::nothrow) IniJob);
+  if (!job) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  job->pIniPort = port;
+  if (OpenJob(*job, printerName, jobId, doc)) return job;
+  const DWORD error = GetLastError();
+  job.reset();
+  SetLastError(error ? error : ERROR_GEN_FAILURE);
+  return nullptr;
+}
+
 // Whether the printer asks for no error messages (no bidirectional support).
-bool ShowsNoErrors(HANDLE hPrinter) {
-  auto printer = GetPrinterStatus(hPrinter);
-  return printer && !(reinterpret_cast<const PRINTER_INFO_2W*>(printer->data())->Attributes &
-                      PRINTER_ATTRIBUTE_ENABLE_BIDI);
+bool ShowsNoErrors(HANDLE printer) {
+  auto info = GetPrinterStatus(printer);
+  return info && !(reinterpret_cast<const PRINTER_INFO_2W*>(info->data())->Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI);
 }
 
 // Message 314 (a print error occurred) for a job this port cannot print.
@@ -83,22 +100,13 @@ void Trace(const IniJob& job, const std::string& text) {
 
 }  // namespace
 
-void DropJob(IniPort* port) {
-  IniJob* job = port->pIniJob;
-  port->pIniJob = nullptr;
-  if (!job) return;
-  if (job->hPrinter) ClosePrinter(job->hPrinter);
-  delete job;
-}
+void DropJob(IniPort* port) { std::unique_ptr<IniJob> released(std::exchange(port->pIniJob, nullptr)); }
 
 IniJob::IniJob() : reader(k460::pagestream::RecordForm::kFull) {}
 
+// The printer goes first; the stages, then the libraries, go as members.
 IniJob::~IniJob() {
-  pageCutter.reset();
-  pageSender.reset();
-  pageEncoder.reset();
-  if (commands) k460::command::FreeCommandLibrary(*commands);
-  if (encoder) k460::encoder::FreeEncoderLibrary(*encoder);
+  if (hPrinter) ClosePrinter(hPrinter);
 }
 
 BOOL StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
@@ -116,20 +124,15 @@ BOOL StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, L
     return TRUE;
   }
 
-  auto* job = new (std::nothrow) IniJob;
-  if (!job) {
+  std::unique_ptr<IniJob> made = NewJob(port, pPrinterName, JobId, reinterpret_cast<const DOC_INFO_1W*>(pDocInfo));
+  if (!made) {
     port->status &= ~PP_DEVICE_JOB;
-    return Fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
-  job->pIniPort = port;
-  port->pIniJob = job;
-  if (!OpenJob(*job, pPrinterName, JobId, reinterpret_cast<const DOC_INFO_1W*>(pDocInfo))) {
-    const DWORD error = GetLastError();
-    DropJob(port);
-    port->status &= ~(PP_DEVICE_JOB | PP_STARTDOC);
     port->bDbgTraceOut = FALSE;
-    return Fail(error ? error : ERROR_GEN_FAILURE);
+    return FALSE;
   }
+  // The port holds the job until DropJob releases it.
+  IniJob* job = made.release();
+  port->pIniJob = job;
   port->status &= ~PP_NON_ERRORMESSAGE;
   if (ShowsNoErrors(job->hPrinter)) port->status |= PP_NON_ERRORMESSAGE;
   port->status |= PP_STARTDOC;

@@ -29,10 +29,13 @@ class PageCutter;
 class PageEncoder;
 class PageSender;
 
+// Made by StartDocPort and released by DropJob; in between the port record
+// holds it (pIniJob). The record owns its printer handle, its libraries and
+// its stages.
 struct IniJob {
   IniPort* pIniPort = nullptr;
   std::u16string pszPrinterName;
-  HANDLE hPrinter = nullptr;
+  HANDLE hPrinter = nullptr;  // closed with the record
   DWORD JobId = 0;
   DWORD status = 0;
   // What the device commands say and learn (document and computer name,
@@ -47,8 +50,9 @@ struct IniJob {
   // StartDocPort calls beyond the first, each ended by an EndDocPort.
   int extraStarts = 0;
 
-  std::optional<k460::command::CommandLibrary> commands;
+  // Declared before the stages, which call into them, so that they go after.
   std::optional<k460::encoder::EncoderLibrary> encoder;
+  std::optional<k460::command::CommandLibrary> commands;
   // Command and network objects while an exchange runs.
   HANDLE hCmd = nullptr;
   HANDLE hNet = nullptr;

@@ -17,6 +17,14 @@ std::vector<MonitorHandle*>& Monitors() {
   return monitors;
 }
 
+// The one release of a port record: its job goes with it, and its signature
+// is wiped so that a stale handle cannot pass for a port.
+void ReleasePort(IniPort* port) {
+  DropJob(port);
+  std::memset(port->signature, 0, sizeof port->signature);
+  LocalFree(port);
+}
+
 }  // namespace
 
 IniPort* AppendPort(MonitorHandle& monitor, std::u16string_view name) {
@@ -49,9 +57,7 @@ bool RemovePort(MonitorHandle& monitor, std::u16string_view name) {
     if (k460::EqualsNoCase(k460::WideView((*link)->pName), name)) {
       IniPort* port = *link;
       *link = port->pNext;
-      DropJob(port);
-      std::memset(port->signature, 0, sizeof port->signature);
-      LocalFree(port);
+      ReleasePort(port);
       return true;
     }
   }
@@ -61,9 +67,7 @@ bool RemovePort(MonitorHandle& monitor, std::u16string_view name) {
 void FreeAllPorts(MonitorHandle& monitor) {
   while (IniPort* port = monitor.pIniFirstPort) {
     monitor.pIniFirstPort = port->pNext;
-    DropJob(port);
-    std::memset(port->signature, 0, sizeof port->signature);
-    LocalFree(port);
+    ReleasePort(port);
   }
 }
 

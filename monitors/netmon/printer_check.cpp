@@ -19,41 +19,41 @@ bool Query(std::vector<BYTE>& buffer, std::size_t minimum, Get get) {
   return get(buffer.data(), needed, &needed) != FALSE;
 }
 
-bool QueryPrinter(HANDLE hPrinter, std::vector<BYTE>& buffer) {
+bool QueryPrinter(HANDLE printer, std::vector<BYTE>& buffer) {
   return Query(buffer, sizeof(PRINTER_INFO_2W), [&](BYTE* data, DWORD size, DWORD* needed) {
-    return GetPrinterW(hPrinter, 2, data, size, needed);
+    return GetPrinterW(printer, 2, data, size, needed);
   });
 }
 
-bool QueryJob(HANDLE hPrinter, DWORD JobId, std::vector<BYTE>& buffer) {
+bool QueryJob(HANDLE printer, DWORD jobId, std::vector<BYTE>& buffer) {
   return Query(buffer, sizeof(JOB_INFO_1W), [&](BYTE* data, DWORD size, DWORD* needed) {
-    return GetJobW(hPrinter, JobId, 1, data, size, needed);
+    return GetJobW(printer, jobId, 1, data, size, needed);
   });
 }
 
 }  // namespace
 
-std::optional<std::vector<BYTE>> GetPrinterStatus(HANDLE hPrinter) {
+std::optional<std::vector<BYTE>> GetPrinterStatus(HANDLE printer) {
   std::vector<BYTE> buffer;
-  if (!QueryPrinter(hPrinter, buffer)) return std::nullopt;
+  if (!QueryPrinter(printer, buffer)) return std::nullopt;
   return buffer;
 }
 
-std::optional<std::vector<BYTE>> GetJobStatus(HANDLE hPrinter, DWORD JobId) {
+std::optional<std::vector<BYTE>> GetJobStatus(HANDLE printer, DWORD jobId) {
   std::vector<BYTE> buffer;
-  if (!QueryJob(hPrinter, JobId, buffer)) return std::nullopt;
+  if (!QueryJob(printer, jobId, buffer)) return std::nullopt;
   return buffer;
 }
 
-PrinterCheck CheckPrinter(HANDLE hPrinter, DWORD JobId) {
-  thread_local std::vector<BYTE> printer, job;
-  if (QueryPrinter(hPrinter, printer)) {
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printer.data());
+PrinterCheck CheckPrinter(HANDLE printer, DWORD jobId) {
+  thread_local std::vector<BYTE> printerInfo, jobInfo;
+  if (QueryPrinter(printer, printerInfo)) {
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo.data());
     if ((info->Status & PRINTER_STATUS_OFFLINE) || (info->Attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE))
       return kPrinterOffline;
   }
-  if (QueryJob(hPrinter, JobId, job)) {
-    const auto* info = reinterpret_cast<const JOB_INFO_1W*>(job.data());
+  if (QueryJob(printer, jobId, jobInfo)) {
+    const auto* info = reinterpret_cast<const JOB_INFO_1W*>(jobInfo.data());
     if (info->Status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) return kJobDeleted;
   }
   return kPrinterReady;

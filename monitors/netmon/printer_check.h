@@ -16,12 +16,12 @@ enum PrinterCheck : int {
 
 // The printer first; when its state cannot be read only the job is checked,
 // and a job whose state cannot be read counts as well.
-PrinterCheck CheckPrinter(HANDLE hPrinter, DWORD JobId);
+PrinterCheck CheckPrinter(HANDLE printer, DWORD jobId);
 
 // PRINTER_INFO_2 and JOB_INFO_1 (in buffers that hold their strings), read
 // into a buffer grown to the size the spooler asks for; nothing when the
 // call fails.
-std::optional<std::vector<BYTE>> GetPrinterStatus(HANDLE hPrinter);
-std::optional<std::vector<BYTE>> GetJobStatus(HANDLE hPrinter, DWORD JobId);
+std::optional<std::vector<BYTE>> GetPrinterStatus(HANDLE printer);
+std::optional<std::vector<BYTE>> GetJobStatus(HANDLE printer, DWORD jobId);
 
 }  // namespace netmon

@@ -115,15 +115,17 @@ class CommandLibraryTest : public testing::MachineTest {};
 TEST_F(CommandLibraryTest, BindsEveryFunctionOrLeavesTheLibraryUnloaded) {
   std::optional<CommandLibrary> library = LoadNetworkCommandLibrary();
   ASSERT_TRUE(library);
-  for (auto proc : {reinterpret_cast<const void*>(library->CreateCommandObject),
-                    reinterpret_cast<const void*>(library->HexToNumber),
-                    reinterpret_cast<const void*>(library->GetAnswer),
+  for (auto proc : {reinterpret_cast<const void*>(library->McmdCreateCommandObject),
+                    reinterpret_cast<const void*>(library->McmdHexToNumber),
+                    reinterpret_cast<const void*>(library->McmdGetAnswer),
                     reinterpret_cast<const void*>(library->MnetPostFile)}) {
     EXPECT_NE(proc, nullptr);
   }
-  FreeCommandLibrary(*library);
-  EXPECT_EQ(library->module, nullptr);
-  EXPECT_EQ(library->AddHex, nullptr);
+  // The library goes with its last owner, not with one it was moved from.
+  CommandLibrary owner = std::move(*library);
+  library.reset();
+  EXPECT_NE(GetModuleHandleW(u"qtxnpxml.dll"), nullptr);
+  owner = CommandLibrary{};
   EXPECT_EQ(GetModuleHandleW(u"qtxnpxml.dll"), nullptr);
 
   // The library missing, its first or its last function missing.
@@ -163,42 +165,43 @@ class DeviceCommandsTest : public testing::MachineTest {
     MachineTest::SetUp();
     std::optional<CommandLibrary> loaded = LoadNetworkCommandLibrary();
     ASSERT_TRUE(loaded) << "error " << GetLastError();
-    lib_ = *loaded;
+    lib_ = std::move(*loaded);
     device_ = std::make_unique<device::Emulator>(device::EmulatorOptions{0, root() / "jobs"});
     ASSERT_EQ(device_->Start(), "");
-    hCmd_ = lib_.CreateCommandObject(kCommandKeyTable);
-    hNet_ = lib_.MnetCreateNetworkObject("127.0.0.1");
-    ASSERT_NE(hCmd_, nullptr);
-    ASSERT_NE(hNet_, nullptr);
+    commandObject_ = lib_.McmdCreateCommandObject(kCommandKeyTable);
+    networkObject_ = lib_.MnetCreateNetworkObject("127.0.0.1");
+    ASSERT_NE(commandObject_, nullptr);
+    ASSERT_NE(networkObject_, nullptr);
   }
   void TearDown() override {
-    if (hNet_) lib_.MnetDeleteNetworkObject(hNet_);
-    if (hCmd_) lib_.DeleteCommandObject(hCmd_);
+    if (networkObject_) lib_.MnetDeleteNetworkObject(networkObject_);
+    if (commandObject_) lib_.McmdDeleteCommandObject(commandObject_);
     if (device_) device_->Stop();
     device_.reset();
-    FreeCommandLibrary(lib_);
+    lib_ = CommandLibrary{};
     MachineTest::TearDown();
   }
 
   int Build(const CommandJob& job, int command, int portId, DWORD pages = 1) {
-    return SetCommandData(lib_, hCmd_, job, command, portId, pages);
+    return SetCommandData(lib_, commandObject_, job, command, portId, pages);
   }
   // Posts the command object; what the device received.
   device::ReceivedRequest Post(const char* cgi = "upcmd.cgi") {
     device_->core().ClearReceived();
-    EXPECT_TRUE(lib_.MnetPostFile(hNet_, device_->port(), cgi, hCmd_)) << "error " << lib_.MnetGetLastError(hNet_);
+    EXPECT_TRUE(lib_.MnetPostFile(networkObject_, device_->port(), cgi, commandObject_))
+        << "error " << lib_.MnetGetLastError(networkObject_);
     auto received = device_->core().Received();
     return received.empty() ? device::ReceivedRequest{} : received.back();
   }
   std::string PostedOutline() { return Outline(Post().document); }
   int Parse(CommandJob& job, int command, int portId, int* error) {
-    return ParseResponse(lib_, hCmd_, &job, command, portId, error);
+    return ParseResponse(lib_, commandObject_, &job, command, portId, error);
   }
 
   CommandLibrary lib_;
   std::unique_ptr<device::Emulator> device_;
-  HANDLE hCmd_ = nullptr;
-  HANDLE hNet_ = nullptr;
+  HANDLE commandObject_ = nullptr;
+  HANDLE networkObject_ = nullptr;
 };
 
 TEST_F(DeviceCommandsTest, BuildsEachCommandTree) {
@@ -428,7 +431,7 @@ TEST_F(DeviceCommandsTest, BuildStopsAtWhatCannotBeSent) {
     EXPECT_EQ(Build(job, c.command, c.portId, c.pages), c.result);
   }
   EXPECT_EQ(SetCommandData(lib_, nullptr, PrinterJob(), kCmdCreate, kPortIdNetwork, 1), 0);
-  EXPECT_EQ(SetCommandData(CommandLibrary{}, hCmd_, PrinterJob(), kCmdCreate, kPortIdNetwork, 1), 0);
+  EXPECT_EQ(SetCommandData(CommandLibrary{}, commandObject_, PrinterJob(), kCmdCreate, kPortIdNetwork, 1), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   // A failed build leaves nothing behind for the next one.
   ASSERT_EQ(Build(PrinterJob(), kCmdEnd, kPortIdPrinterPort, 7), 9);
@@ -457,7 +460,7 @@ TEST_F(DeviceCommandsTest, UploadCarriesPageAndServiceId) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CommandJob job = PrinterJob();
-    ASSERT_EQ(SetUploadData(lib_, hCmd_, job, c.portId, c.pages, c.file), c.built);
+    ASSERT_EQ(SetUploadData(lib_, commandObject_, job, c.portId, c.pages, c.file), c.built);
     if (!c.built) continue;
     device::ReceivedRequest received = Post("updata.cgi");
     EXPECT_EQ(Sorted(received.params), Sorted(c.params));
@@ -518,10 +521,10 @@ TEST_F(DeviceCommandsTest, ParsesTheDevicesAnswer) {
 
   // No job, no answer yet, and a caller that does not want the reason.
   int error = 0;
-  EXPECT_EQ(ParseResponse(lib_, hCmd_, nullptr, kCmdCreate, kPortIdNetwork, &error), -1);
+  EXPECT_EQ(ParseResponse(lib_, commandObject_, nullptr, kCmdCreate, kPortIdNetwork, &error), -1);
   EXPECT_EQ(error, kErrorNoJob);
   CommandJob job = PrinterJob();
-  ASSERT_TRUE(lib_.Clear(hCmd_));
+  ASSERT_TRUE(lib_.McmdClear(commandObject_));
   EXPECT_EQ(Parse(job, kCmdAdd, kPortIdNetwork, &error), -1);
   EXPECT_EQ(error, kErrorNoCode);
   EXPECT_EQ(Parse(job, kCmdAdd, kPortIdNetwork, nullptr), -1);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/base/host.h"
+#include "platform/module/module.h"
 #include "platform/spooler/host.h"
 #include "tests/monitors/netmon/job_fixture.h"
 
@@ -197,6 +198,47 @@ TEST_F(NetmonJobTest, StartDocPortTwiceKeepsTheFirstJob) {
   EXPECT_TRUE(m.table2->pfnEndDocPort(port));
   EXPECT_TRUE(m.table2->pfnClosePort(port));
   EXPECT_EQ(Conversation(), (V{"CREATE", "DATA", "DATA", "END"}));
+}
+
+TEST_F(NetmonJobTest, AJobThatCannotStartGivesBackWhatItTookAndLeavesThePortFree) {
+  const auto& m = Monitor();
+  std::u16string portName = u"KP2_127.0.0.1", printer = kJobPrinter;
+  HANDLE port = nullptr;
+  ASSERT_TRUE(m.table2->pfnOpenPort(m.hMonitor, portName.data(), &port));
+  const struct {
+    const char* what;
+    const char* function;
+    int skip;
+    DWORD error;
+  } failures[] = {{"the job's printer", "OpenPrinterW", 1, ERROR_INVALID_PRINTER_NAME},
+                  {"the command library", "LoadLibraryW", 0, ERROR_MOD_NOT_FOUND},
+                  {"its last function", "GetProcAddress", 19, ERROR_PROC_NOT_FOUND},
+                  {"the encoder, after the command library", "LoadLibraryW", 1, ERROR_MOD_NOT_FOUND}};
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.what);
+    InjectFault(failure.function, failure.skip, 1, failure.error);
+    EXPECT_FALSE(m.table2->pfnStartDocPort(port, printer.data(), 1, 1, nullptr));
+    EXPECT_EQ(GetLastError(), failure.error);
+    ClearFaults();
+    EXPECT_EQ(GetModuleHandleW(u"qtxnpxml.dll"), nullptr);
+    EXPECT_EQ(GetModuleHandleW(u"qtxtoenc.dll"), nullptr);
+    DWORD written = 0;
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(m.table2->pfnWritePort(port, &byte, 1, &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));  // no job on the port
+  }
+
+  ASSERT_TRUE(m.table2->pfnStartDocPort(port, printer.data(), 1, 1, nullptr));
+  auto stream = PrinterJob({0});
+  for (std::size_t offset = 0; offset < stream.size();) {
+    DWORD written = 0;
+    ASSERT_TRUE(m.table2->pfnWritePort(port, stream.data() + offset, static_cast<DWORD>(stream.size() - offset),
+                                       &written));
+    offset += written;
+  }
+  EXPECT_TRUE(m.table2->pfnEndDocPort(port));
+  EXPECT_TRUE(m.table2->pfnClosePort(port));
+  EXPECT_EQ(Conversation(), (V{"CREATE", "DATA", "END"}));
 }
 
 TEST_F(NetmonJobTest, AFaxJobOnThisPortEndsWithAPrintError) {

@@ -92,7 +92,7 @@ class PageCutterTest : public NetmonTest {
     netmon::SetMonitorTempPath(netmon::PrepareTempFolder());
   }
   void TearDown() override {
-    if (library) encoder::FreeEncoderLibrary(*library);
+    library.reset();
     NetmonTest::TearDown();
   }
   // Files left in the monitor's temporary folder.

@@ -17,10 +17,9 @@ inline constexpr DWORD BOOKLET_REVERSE_HANDLE_PRINTER = 6;
 
 class XlPageStore {
  public:
+  // Deleted through this type: the sink parameters own the store by it.
+  virtual ~XlPageStore() = default;
   // Files cbData bytes under `command`; the last argument is always 0.
   virtual BOOL Booklet_Reverse_StoreData(DevParams* pdevparams, DWORD command, const BYTE* pData, DWORD cbData,
                                          DWORD reserved) = 0;
-
- protected:
-  ~XlPageStore() = default;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "driver/pcl/printer_common/nt/pclxl/xldriver.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlgraph.h"
@@ -41,6 +42,48 @@ LONG SupportedResolution(SHORT quality) { return quality == 300 || quality == 12
 template <class T>
 void CopyOut(T* out, ULONG cjOut, const T& record) {
   std::memcpy(out, &record, std::min<std::size_t>(cjOut, sizeof(T)));
+}
+
+// No pattern surfaces of the driver's own: the engine's standard hatches.
+void UseStandardHatches(HSURF* phsurfPatterns, ULONG cPat) {
+  if (!phsurfPatterns) return;
+  std::fill(phsurfPatterns, phsurfPatterns + cPat, nullptr);
+  for (ULONG i = 0; i < std::min<ULONG>(cPat, HS_DDI_MAX); ++i) {
+    phsurfPatterns[i] = reinterpret_cast<HSURF>(static_cast<ULONG_PTR>(i));
+  }
+}
+
+// A pool that never came to hold a device record.
+struct PoolRelease {
+  void operator()(XlPool* pool) const { HEAPDESTROY(pool); }
+};
+
+// A device being built is destroyed on every way out but the one that hands
+// it to the engine; the last error stays the reason of the failure.
+struct DeviceRelease {
+  void operator()(PDEV* pdev) const {
+    const DWORD error = GetLastError();
+    DestroyDevice(pdev);
+    SetLastError(error);
+  }
+};
+using DeviceUnderConstruction = std::unique_ptr<PDEV, DeviceRelease>;
+
+// A zero-filled device record in a pool of its own, which it owns; none
+// when either cannot be made.
+DeviceUnderConstruction NewDevice() {
+  std::unique_ptr<XlPool, PoolRelease> pool(HEAPCREATE());
+  if (!pool) {
+    XlTrace("HEAPCREATE failed\n");
+    return nullptr;
+  }
+  auto* pdev = static_cast<PDEV*>(HEAPALLOC(pool.get(), sizeof(PDEV)));
+  if (!pdev) {
+    XlTrace("HEAPALLOC failed\n");
+    return nullptr;
+  }
+  pdev->pPool = pool.release();
+  return DeviceUnderConstruction(pdev);
 }
 
 }  // namespace
@@ -99,53 +142,28 @@ K460_API DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* phsurfPa
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  XlPool* pool = HEAPCREATE();
-  if (!pool) {
-    XlTrace("HEAPCREATE failed\n");
-    return nullptr;
-  }
-  auto* pdev = static_cast<PDEV*>(HEAPALLOC(pool, sizeof(PDEV)));
-  if (!pdev) {
-    XlTrace("HEAPALLOC failed\n");
-    HEAPDESTROY(pool);
-    return nullptr;
-  }
-  pdev->pPool = pool;
+  DeviceUnderConstruction pdev = NewDevice();
+  if (!pdev) return nullptr;
   pdev->hPrinter = hDriver;
   pdev->surfaceFormat = XL_SURFACE_FORMAT;
   pdev->pDocName = nullptr;
-  if (!FillPclDevData(pdev, pdm, pwszDeviceName)) {
+  if (!FillPclDevData(pdev.get(), pdm, pwszDeviceName)) {
     XlTrace("FillPclDevData function failed\n");
-    DWORD error = GetLastError();
-    DestroyDevice(pdev);
-    SetLastError(error);
     return nullptr;
   }
 
   GDIINFO caps;
-  FillPclDevCaps(pdev, &caps);
+  FillPclDevCaps(pdev.get(), &caps);
   pdev->fonts.cDeviceFonts = pdev->settings.pv.pvTrueTypeMode == 0 ? XL_DEVICE_FONT_COUNT : 0;
   DEVINFO info;
-  if (!FillPclDevInfo(pdev, &info) || !CreateDownloadTable(pdev)) {
-    DWORD error = GetLastError();
-    DestroyDevice(pdev);
-    SetLastError(error);
-    return nullptr;
-  }
+  if (!FillPclDevInfo(pdev.get(), &info) || !CreateDownloadTable(pdev.get())) return nullptr;
   CopyOut(pdevcaps, cjCaps, caps);
   CopyOut(pdi, cjDevInfo, info);
-
-  // No pattern surfaces of the driver's own: the engine's standard hatches.
-  if (phsurfPatterns) {
-    std::fill(phsurfPatterns, phsurfPatterns + cPat, nullptr);
-    for (ULONG i = 0; i < std::min<ULONG>(cPat, HS_DDI_MAX); ++i) {
-      phsurfPatterns[i] = reinterpret_cast<HSURF>(static_cast<ULONG_PTR>(i));
-    }
-  }
-  LoadDeviceFontTable(pdev);
-  ForgetGraphicsState(pdev);
+  UseStandardHatches(phsurfPatterns, cPat);
+  LoadDeviceFontTable(pdev.get());
+  ForgetGraphicsState(pdev.get());
   XlTrace("Exiting DrvEnablePDEV\n");
-  return reinterpret_cast<DHPDEV>(pdev);
+  return reinterpret_cast<DHPDEV>(pdev.release());
 }
 
 K460_API void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {

@@ -4,7 +4,9 @@
 // store commands run exactly as they will with the replaying store.
 #include "driver/pcl/printer_common/nt/pclxl/xlstore_init.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "driver/pcl/printer_common/nt/pclxl/xlpagestore.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlsink.h"
@@ -40,20 +42,19 @@ class PassThroughPageStore final : public XlPageStore {
 
 BOOL InitBooklet_Reverseprint(DevParams* pdevparams) {
   if (!pdevparams) return FALSE;
-  auto* store = new (std::nothrow) PassThroughPageStore;
+  std::unique_ptr<XlPageStore> store(new (std::nothrow) PassThroughPageStore);
   if (!store) {
     XlTrace("MEMALLOC failed in InitBooklet_Reverseprint\n");
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  pdevparams->pPageStore = store;
-  pdevparams->pBooklet_Reverse_Info = store;
+  pdevparams->pPageStore = store.get();
+  pdevparams->pBooklet_Reverse_Info = store.release();
   return TRUE;
 }
 
 void FreeBooklet_Reverseprint(DevParams* pdevparams) {
   if (!pdevparams || !pdevparams->pBooklet_Reverse_Info) return;
-  delete static_cast<PassThroughPageStore*>(pdevparams->pBooklet_Reverse_Info);
-  pdevparams->pBooklet_Reverse_Info = nullptr;
+  std::unique_ptr<XlPageStore> released(std::exchange(pdevparams->pBooklet_Reverse_Info, nullptr));
   pdevparams->pPageStore = nullptr;
 }

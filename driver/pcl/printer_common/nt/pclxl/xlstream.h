@@ -50,7 +50,7 @@ struct DevParams {
   HANDLE hPrinter;              // target of WritePrinter
   BOOL bBooklet;                // booklet printing on
   DWORD dwStoreCommand;         // page-store command under which flushes are filed
-  void* pBooklet_Reverse_Info;  // the page store's state; none until it is initialised
+  XlPageStore* pBooklet_Reverse_Info;  // the page store they own (xlstore_init.h); none until it is made
   BOOL bReverse;                // reverse-order printing on
   BOOL bNewEngine;              // graphics engine version 0x30000 or higher
   WORD wDuplex;                 // the job's effective duplex mode

@@ -295,7 +295,10 @@ TEST_F(XlDriverTest, EnablingThatFailsLeavesNothingBehind) {
   };
   for (const Case& c : cases) {
     k460::InjectFault(c.function, c.skip, 1, ERROR_NOT_ENOUGH_MEMORY);
+    SetLastError(0);
     EXPECT_EQ(Enable(JobDefaults()), nullptr) << c.function << " " << c.skip;
+    // Undoing what was made keeps the reason of the failure.
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << c.function << " " << c.skip;
     k460::ClearFaults();
   }
   GDIINFO g;
