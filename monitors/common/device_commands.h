@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "monitors/common/page_records.h"
+#include "formats/page_stream/page_records.h"
 #include "platform/base/base.h"
 #include "platform/outside/command/mcmd.h"
 

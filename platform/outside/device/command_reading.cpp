@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "formats/page_stream/page_codes.h"
 #include "monitors/common/command_keys.h"
-#include "monitors/common/page_codes.h"
 
 namespace k460::device {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/outside/device/emulator.h"
-#include "tests/monitors/common/page_stream_support.h"
+#include "tests/formats/page_stream/page_stream_support.h"
 #include "tests/monitors/netmon/netmon_fixture.h"
 
 namespace k460::testing {
