@@ -34,13 +34,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/sheet_page.h"
+#include "formats/page_stream/page_stream_reader.h"
+#include "monitors/common/encoder_blocks.h"
 #include "monitors/common/encoder_library.h"
-#include "monitors/common/page_stream_reader.h"
-#include "monitors/common/raster_geometry.h"
 #include "platform/base/host.h"
 #include "platform/base/internal.h"
 #include "platform/base/text.h"
-#include "bench/support/sheet_page.h"
 #include "platform/engine/device_context.h"
 #include "platform/files/files.h"
 #include "tools/device/emulator.h"

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string_view>
 
+#include "formats/page_stream/page_codes.h"
 #include "monitors/common/command_keys.h"
-#include "monitors/common/page_codes.h"
 
 namespace k460::command {
 namespace {

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "formats/page_stream/page_records.h"
 #include "monitors/common/loaded_library.h"
-#include "monitors/common/page_records.h"
 #include "platform/base/base.h"
 #include "platform/outside/command/mcmd.h"
 

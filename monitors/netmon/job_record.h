@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "formats/page_stream/page_stream_reader.h"
 #include "monitors/common/device_commands.h"
 #include "monitors/common/encoder_library.h"
-#include "monitors/common/page_stream_reader.h"
 #include "monitors/netmon/port_record.h"
 #include "platform/base/base.h"
 

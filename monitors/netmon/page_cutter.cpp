@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "formats/page_stream/page_codes.h"
 #include "monitors/common/device_commands.h"
-#include "monitors/common/page_codes.h"
-#include "monitors/common/raster_geometry.h"
+#include "monitors/common/encoder_blocks.h"
 #include "platform/files/files.h"
 
 namespace netmon {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/page_stream/page_stream_reader.h"
 #include "monitors/common/encoder_library.h"
-#include "monitors/common/page_stream_reader.h"
 #include "monitors/netmon/job_files.h"
 #include "monitors/netmon/page_pipeline.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "monitors/common/page_records.h"
+#include "formats/page_stream/page_records.h"
 
 namespace netmon {
 

@@ -3,11 +3,12 @@
 #include <span>
 #include <string>
 
-#include "monitors/common/little_endian.h"
-#include "monitors/common/page_codes.h"
-#include "monitors/common/page_description.h"
-#include "monitors/common/page_stream_reader.h"
-#include "monitors/common/raster_geometry.h"
+#include "formats/page_stream/page_codes.h"
+#include "formats/page_stream/page_description.h"
+#include "formats/page_stream/page_stream_reader.h"
+#include "formats/page_stream/raster_rows.h"
+#include "monitors/common/encoder_blocks.h"
+#include "platform/base/byte_order.h"
 #include "tools/k460/dump_formats.h"
 
 namespace k460::tool {

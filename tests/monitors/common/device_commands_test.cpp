@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "formats/page_stream/page_codes.h"
 #include "monitors/common/command_keys.h"
 #include "monitors/common/device_commands.h"
-#include "monitors/common/page_codes.h"
 #include "platform/base/host.h"
 #include "platform/module/module.h"
 #include "tests/support/machine_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/monitors/common/page_stream_support.h"
+#include "tests/formats/page_stream/page_stream_support.h"
 #include "tests/monitors/netmon/netmon_fixture.h"
 #include "tools/device/emulator.h"
 

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "formats/page_stream/page_codes.h"
 #include "monitors/common/encoder_library.h"
-#include "monitors/common/page_codes.h"
 #include "monitors/netmon/page_cutter.h"
 #include "monitors/netmon/temp_folder.h"
-#include "tests/monitors/common/page_stream_support.h"
+#include "tests/formats/page_stream/page_stream_support.h"
 #include "tests/monitors/netmon/netmon_fixture.h"
 
 namespace k460::testing {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "monitors/common/command_keys.h"
-#include "monitors/common/page_codes.h"
+#include "formats/page_stream/page_codes.h"
 #include "tools/device/protocol_vocabulary.h"
 
 namespace k460::testing {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/monitors/common/page_stream_support.h"
+#include "tests/formats/page_stream/page_stream_support.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_program.h"
 

@@ -1,70 +1,19 @@
 // Little-endian access to stored records. Job settings and printer data are
-// little-endian byte for byte on every host; these helpers are the only way
-// the settings code reads or writes their fields, so that a big-endian host
-// sees the same values. On a little-endian host they compile to plain loads
-// and stores.
+// little-endian byte for byte on every host; the platform's LoadLe/StoreLe
+// and the field wrappers below are the only way the settings code reads or
+// writes their fields, so that a big-endian host sees the same values. On a
+// little-endian host they compile to plain loads and stores.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
+#include "platform/base/byte_order.h"
 #include "platform/base/types.h"
 
-namespace le_detail {
-
-template <typename U>
-constexpr U ByteSwap(U v) {
-  U out = 0;
-  for (std::size_t i = 0; i < sizeof(U); ++i) {
-    out = static_cast<U>((out << 8) | (v & 0xFF));
-    v = static_cast<U>(v >> 8);
-  }
-  return out;
-}
-
-template <std::size_t N>
-struct UnsignedOfSize;
-template <>
-struct UnsignedOfSize<1> {
-  using type = std::uint8_t;
-};
-template <>
-struct UnsignedOfSize<2> {
-  using type = std::uint16_t;
-};
-template <>
-struct UnsignedOfSize<4> {
-  using type = std::uint32_t;
-};
-template <>
-struct UnsignedOfSize<8> {
-  using type = std::uint64_t;
-};
-
-}  // namespace le_detail
-
-// Reads a T stored little-endian at p (any alignment).
-template <typename T>
-inline T LoadLe(const void* p) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  using U = typename le_detail::UnsignedOfSize<sizeof(T)>::type;
-  U bits;
-  std::memcpy(&bits, p, sizeof bits);
-  if constexpr (std::endian::native == std::endian::big) bits = le_detail::ByteSwap(bits);
-  return std::bit_cast<T>(bits);
-}
-
-// Writes v little-endian at p (any alignment).
-template <typename T>
-inline void StoreLe(void* p, T v) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  using U = typename le_detail::UnsignedOfSize<sizeof(T)>::type;
-  U bits = std::bit_cast<U>(v);
-  if constexpr (std::endian::native == std::endian::big) bits = le_detail::ByteSwap(bits);
-  std::memcpy(p, &bits, sizeof bits);
-}
+// The settings code and its users live in the global namespace.
+using k460::LoadLe;
+using k460::StoreLe;
 
 // Fields declared with native types in a stored record (the system's
 // DEVMODEW): LeGet(dm.dmSize), LeSet(dm.dmCopies, 1).

@@ -48,7 +48,11 @@ concept DevModeRecord = std::is_same_v<std::remove_const_t<Rec>, DEVMODEW>;
 template <class Rec>
 concept HostDevModeRecord = std::is_same_v<std::remove_const_t<Rec>, HostDevMode>;
 
-template <DevModeRecord Rec, class F>
+}  // namespace k460::hostsettings
+
+// DEVMODEW is the system's record and lives in the global namespace, so its
+// field visitor does too: that is where the record codec looks for it.
+template <k460::hostsettings::DevModeRecord Rec, class F>
 constexpr void ForEachField(Rec& r, F&& f) {
 #define K460_DM_FIELD(name) f(offsetof(DEVMODEW, name), r.name)
   K460_DM_FIELD(dmDeviceName);
@@ -88,6 +92,8 @@ constexpr void ForEachField(Rec& r, F&& f) {
 #undef K460_DM_FIELD
 }
 
+namespace k460::hostsettings {
+
 template <HostDevModeRecord Rec, class F>
 constexpr void ForEachField(Rec& r, F&& f) {
   ForEachField(r.dm, f);
@@ -102,8 +108,8 @@ constexpr void ForEachField(Rec& r, F&& f) {
 }
 
 static_assert(std::is_standard_layout_v<HostDevMode> && sizeof(HostDevMode) == kHostDevModeSize);
-static_assert(FieldsCoverRecord<DEVMODEW>(kDevModePublicSize));
-static_assert(FieldsCoverRecord<HostDevMode>(kHostDevModeSize));
+static_assert(records::FieldsCoverRecord<DEVMODEW>(kDevModePublicSize));
+static_assert(records::FieldsCoverRecord<HostDevMode>(kHostDevModeSize));
 static_assert(offsetof(HostDevMode, reserved220) == 220 && offsetof(HostDevMode, dpPriority) == 224 &&
               offsetof(HostDevMode, dpReserved228) == 228 && offsetof(HostDevMode, dpCollate) == 232 &&
               offsetof(HostDevMode, dpReverseOrder) == 236 && offsetof(HostDevMode, dpCountryCode) == 240 &&

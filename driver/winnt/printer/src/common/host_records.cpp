@@ -7,11 +7,11 @@ namespace k460::hostsettings {
 void StoreHostBlocks(const HostBlocks& blocks, std::span<std::uint8_t, kHostBlocksSize> out) {
   HostBlocks stored = blocks;
   stored.hsRuntime56 = 0;
-  StoreFields(stored, out);
+  records::StoreFields(stored, out);
 }
 
 HostBlocks LoadHostBlocks(std::span<const std::uint8_t, kHostBlocksSize> in) {
-  HostBlocks blocks = LoadFields<HostBlocks>(in);
+  HostBlocks blocks = records::LoadFields<HostBlocks>(in);
   blocks.hsRuntime56 = 0;
   return blocks;
 }
@@ -19,11 +19,11 @@ HostBlocks LoadHostBlocks(std::span<const std::uint8_t, kHostBlocksSize> in) {
 void StoreHostSettings(const HostSettings& settings, std::span<std::uint8_t, kHostSettingsSize> out) {
   HostSettings stored = settings;
   stored.blocks.hsRuntime56 = 0;
-  StoreFields(stored, out);
+  records::StoreFields(stored, out);
 }
 
 HostSettings LoadHostSettings(std::span<const std::uint8_t, kHostSettingsSize> in) {
-  HostSettings settings = LoadFields<HostSettings>(in);
+  HostSettings settings = records::LoadFields<HostSettings>(in);
   settings.blocks.hsRuntime56 = 0;
   return settings;
 }
@@ -31,21 +31,15 @@ HostSettings LoadHostSettings(std::span<const std::uint8_t, kHostSettingsSize> i
 void StoreHostDevMode(const HostDevMode& devMode, std::span<std::uint8_t, kHostDevModeSize> out) {
   HostDevMode stored = devMode;
   stored.blocks.hsRuntime56 = 0;
-  StoreFields(stored, out);
+  records::StoreFields(stored, out);
 }
 
 HostDevMode LoadHostDevMode(std::span<const std::uint8_t, kHostDevModeSize> in) {
-  HostDevMode devMode = LoadFields<HostDevMode>(in);
+  HostDevMode devMode = records::LoadFields<HostDevMode>(in);
   devMode.blocks.hsRuntime56 = 0;
   return devMode;
 }
 
-DEVMODEW LoadDevModePublic(std::span<const std::uint8_t> in) {
-  DEVMODEW dm{};
-  ForEachField(dm, [&](std::size_t offset, auto& field) {
-    if (offset + sizeof(field) <= in.size()) LoadField<std::remove_cvref_t<decltype(field)>>(in.data() + offset, field);
-  });
-  return dm;
-}
+DEVMODEW LoadDevModePublic(std::span<const std::uint8_t> in) { return records::LoadFields<DEVMODEW>(in); }
 
 }  // namespace k460::hostsettings

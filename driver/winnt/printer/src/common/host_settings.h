@@ -5,7 +5,8 @@
 // bytes in the same order as bytes 248 to 671 of the job's `HostDevMode`.
 //
 // The structures are the in-memory form; stored bytes are produced and read
-// only by the Store/Load functions, field by field and little-endian.
+// only by the Store/Load functions, field by field and little-endian through
+// the record codec.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 #include <span>
 #include <type_traits>
 
-#include "driver/winnt/printer/src/common/record_bytes.h"
+#include "formats/records/record_codec.h"
 
 namespace k460::hostsettings {
 
@@ -257,8 +258,8 @@ constexpr void ForEachField(Rec& r, F&& f) {
 static_assert(std::is_standard_layout_v<HostBlocks> && sizeof(HostBlocks) == kHostBlocksSize);
 static_assert(std::is_standard_layout_v<HostSettings> && sizeof(HostSettings) == kHostSettingsSize);
 static_assert(offsetof(HostSettings, blocks) == kHostBlocksOffset);
-static_assert(FieldsCoverRecord<HostBlocks>(kHostBlocksSize));
-static_assert(FieldsCoverRecord<HostSettings>(kHostSettingsSize));
+static_assert(records::FieldsCoverRecord<HostBlocks>(kHostBlocksSize));
+static_assert(records::FieldsCoverRecord<HostSettings>(kHostSettingsSize));
 
 static_assert(offsetof(HostSettings, hsPaperIndex) == 0 && offsetof(HostSettings, hsSourceIndex) == 4 &&
               offsetof(HostSettings, hsLandscape) == 8 && offsetof(HostSettings, hsCopies) == 12 &&

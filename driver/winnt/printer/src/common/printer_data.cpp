@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/winnt/printer/src/common/record_bytes.h"
+#include "platform/base/byte_order.h"
 #include "platform/spooler/spooler.h"
 #include "platform/sync/sync.h"
 

@@ -10,17 +10,17 @@ namespace {
 template <class Rec>
 std::vector<Rec> LoadRecords(std::span<const std::uint8_t> value, std::size_t maxRecords) {
   const std::size_t count = std::min(value.size() / sizeof(Rec), maxRecords);
-  std::vector<Rec> records;
-  records.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) records.push_back(LoadFields<Rec>(value.subspan(i * sizeof(Rec))));
-  return records;
+  std::vector<Rec> loaded;
+  loaded.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) loaded.push_back(records::LoadFields<Rec>(value.subspan(i * sizeof(Rec))));
+  return loaded;
 }
 
 template <class Rec>
-std::vector<std::uint8_t> StoreRecords(std::span<const Rec> records) {
-  std::vector<std::uint8_t> bytes(records.size() * sizeof(Rec));
-  for (std::size_t i = 0; i < records.size(); ++i)
-    StoreFields(records[i], std::span(bytes).subspan(i * sizeof(Rec)));
+std::vector<std::uint8_t> StoreRecords(std::span<const Rec> stored) {
+  std::vector<std::uint8_t> bytes(stored.size() * sizeof(Rec));
+  for (std::size_t i = 0; i < stored.size(); ++i)
+    records::StoreFields(stored[i], std::span(bytes).subspan(i * sizeof(Rec)));
   return bytes;
 }
 
@@ -102,7 +102,7 @@ UserInfoRecord MakeUserInfo(std::int32_t key, std::string_view userNumber, std::
 
 std::optional<DitherBaseRecord> ParseDitherBase(std::span<const std::uint8_t> value) {
   if (value.size() < kDitherBaseRecordSize) return std::nullopt;
-  const auto record = LoadFields<DitherBaseRecord>(value);
+  const auto record = records::LoadFields<DitherBaseRecord>(value);
   if (record.cellCount != static_cast<std::int16_t>(kDitherCells) || record.matrixWidth != kDitherMatrixWidth)
     return std::nullopt;
   // Each threshold is taken once: an order outside 0..143, or one that takes
@@ -117,7 +117,7 @@ std::optional<DitherBaseRecord> ParseDitherBase(std::span<const std::uint8_t> va
 
 std::vector<std::uint8_t> SerializeDitherBase(const DitherBaseRecord& record) {
   std::vector<std::uint8_t> bytes(kDitherBaseRecordSize);
-  StoreFields(record, bytes);
+  records::StoreFields(record, bytes);
   return bytes;
 }
 

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "driver/winnt/printer/src/common/record_bytes.h"
+#include "formats/records/record_codec.h"
 
 namespace k460::hostsettings {
 
@@ -110,15 +110,17 @@ constexpr void ForEachField(Rec& r, F&& f) {
   f(offsetof(FormRecord, reserved144), r.reserved144);
 }
 
-static_assert(sizeof(CustomPaperRecord) == kCustomPaperRecordSize && FieldsCoverRecord<CustomPaperRecord>(80));
+static_assert(sizeof(CustomPaperRecord) == kCustomPaperRecordSize &&
+              records::FieldsCoverRecord<CustomPaperRecord>(80));
 static_assert(offsetof(CustomPaperRecord, unit) == 4 && offsetof(CustomPaperRecord, width) == 8 &&
               offsetof(CustomPaperRecord, length) == 12 && offsetof(CustomPaperRecord, name) == 16);
-static_assert(sizeof(UserInfoRecord) == kUserInfoRecordSize && FieldsCoverRecord<UserInfoRecord>(80));
+static_assert(sizeof(UserInfoRecord) == kUserInfoRecordSize && records::FieldsCoverRecord<UserInfoRecord>(80));
 static_assert(offsetof(UserInfoRecord, userNumber) == 8 && offsetof(UserInfoRecord, userName) == 16);
-static_assert(sizeof(DitherBaseRecord) == kDitherBaseRecordSize && FieldsCoverRecord<DitherBaseRecord>(294));
+static_assert(sizeof(DitherBaseRecord) == kDitherBaseRecordSize &&
+              records::FieldsCoverRecord<DitherBaseRecord>(294));
 static_assert(offsetof(DitherBaseRecord, thresholds) == 2 && offsetof(DitherBaseRecord, matrixWidth) == 146 &&
               offsetof(DitherBaseRecord, order) == 148 && offsetof(DitherBaseRecord, trailer) == 292);
-static_assert(sizeof(FormRecord) == kFormRecordSize && FieldsCoverRecord<FormRecord>(160));
+static_assert(sizeof(FormRecord) == kFormRecordSize && records::FieldsCoverRecord<FormRecord>(160));
 static_assert(offsetof(FormRecord, dimensions) == 128 && offsetof(FormRecord, reserved144) == 144);
 
 // ---- Stored values <-> records -----------------------------------------------

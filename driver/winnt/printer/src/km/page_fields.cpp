@@ -6,7 +6,7 @@
 #include "driver/winnt/printer/src/common/fax_users.h"
 #include "driver/winnt/printer/src/common/settings_codes.h"
 #include "driver/winnt/printer/src/km/driver_state.h"
-#include "monitors/common/page_codes.h"
+#include "formats/page_stream/page_codes.h"
 
 namespace k460::hbgraph {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "driver/winnt/printer/src/km/device_instance.h"
-#include "monitors/common/page_records.h"
+#include "formats/page_stream/page_records.h"
 
 namespace k460::hbgraph {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "monitors/common/page_checks.h"
+#include "formats/page_stream/page_checks.h"
 #include "platform/spooler/spooler.h"
 
 namespace k460::hostbased {

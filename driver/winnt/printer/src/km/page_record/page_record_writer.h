@@ -8,7 +8,7 @@
 #include <functional>
 #include <span>
 
-#include "monitors/common/page_records.h"
+#include "formats/page_stream/page_records.h"
 #include "platform/base/base.h"
 
 namespace k460::hostbased {

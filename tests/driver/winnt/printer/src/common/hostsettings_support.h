@@ -24,9 +24,9 @@ IncomingDevMode Incoming(const HostDevMode& devMode);
 
 // Stored records, as many as given (the drivers' writers cut to their tables).
 template <class Rec>
-std::vector<std::uint8_t> StoreRecordsForTest(const std::vector<Rec>& records) {
-  std::vector<std::uint8_t> bytes(records.size() * sizeof(Rec));
-  for (std::size_t i = 0; i < records.size(); ++i) StoreFields(records[i], std::span(bytes).subspan(i * sizeof(Rec)));
+std::vector<std::uint8_t> StoreRecordsForTest(const std::vector<Rec>& stored) {
+  std::vector<std::uint8_t> bytes(stored.size() * sizeof(Rec));
+  for (std::size_t i = 0; i < stored.size(); ++i) records::StoreFields(stored[i], std::span(bytes).subspan(i * sizeof(Rec)));
   return bytes;
 }
 

@@ -7,9 +7,9 @@
 #include "driver/winnt/printer/src/common/devmode_conversion.h"
 #include "driver/winnt/printer/src/common/settings_codes.h"
 #include "driver/winnt/printer/src/common/settings_defaults.h"
-#include "monitors/common/page_stream_reader.h"
+#include "formats/page_stream/page_stream_reader.h"
 #include "platform/spooler/capture.h"
-#include "tests/monitors/common/page_stream_support.h"
+#include "tests/formats/page_stream/page_stream_support.h"
 
 namespace k460::testing {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/winnt/printer/src/common/host_devmode.h"
-#include "monitors/common/page_records.h"
+#include "formats/page_stream/page_records.h"
 #include "platform/engine/device_context.h"
 #include "tests/support/machine_fixture.h"
 

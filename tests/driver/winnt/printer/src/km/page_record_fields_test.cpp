@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "monitors/common/page_codes.h"
+#include "formats/page_stream/page_codes.h"
 #include "tests/driver/winnt/printer/src/km/hbgraph_test_support.h"
 
 namespace k460::testing {

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "driver/winnt/printer/src/km/page_record/page_record_writer.h"
-#include "monitors/common/page_codes.h"
-#include "monitors/common/page_stream_reader.h"
-#include "monitors/common/raster_geometry.h"
-#include "tests/monitors/common/page_stream_support.h"
+#include "formats/page_stream/page_codes.h"
+#include "formats/page_stream/page_stream_reader.h"
+#include "formats/page_stream/raster_rows.h"
+#include "monitors/common/encoder_blocks.h"
+#include "tests/formats/page_stream/page_stream_support.h"
 
 namespace k460::hostbased {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "monitors/common/page_stream_reader.h"
+#include "formats/page_stream/page_stream_reader.h"
 #include "platform/base/host.h"
 #include "platform/spooler/capture.h"
-#include "tests/monitors/common/page_stream_support.h"
+#include "tests/formats/page_stream/page_stream_support.h"
 #include "tests/support/machine_fixture.h"
 
 namespace k460::hostbased {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "monitors/common/page_stream_reader.h"
+#include "formats/page_stream/page_stream_reader.h"
 
 namespace k460::pagestream {
 

@@ -1,7 +1,7 @@
-#include "monitors/common/page_checks.h"
+#include "formats/page_stream/page_checks.h"
 
-#include "monitors/common/page_codes.h"
-#include "monitors/common/raster_geometry.h"
+#include "formats/page_stream/page_codes.h"
+#include "formats/page_stream/raster_rows.h"
 
 namespace k460::pagestream {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "monitors/common/page_records.h"
+#include "formats/page_stream/page_records.h"
 
 namespace k460::pagestream {
 

@@ -1,9 +1,9 @@
-#include "monitors/common/page_description.h"
+#include "formats/page_stream/page_description.h"
 
 #include <gtest/gtest.h>
 
-#include "monitors/common/page_codes.h"
-#include "tests/monitors/common/page_stream_support.h"
+#include "formats/page_stream/page_codes.h"
+#include "tests/formats/page_stream/page_stream_support.h"
 
 namespace k460::pagestream {
 namespace {

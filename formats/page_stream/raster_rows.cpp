@@ -1,9 +1,7 @@
-#include "monitors/common/raster_geometry.h"
+#include "formats/page_stream/raster_rows.h"
 
 #include <algorithm>
 #include <bit>
-
-#include "monitors/common/page_codes.h"
 
 namespace k460::pagestream {
 
@@ -21,14 +19,6 @@ std::uint32_t MatchingRowBytes(std::int32_t width, std::int32_t height, std::uin
     if (static_cast<std::uint64_t>(pitch) * static_cast<std::uint64_t>(height) == rasterBytes) return pitch;
   }
   return 0;
-}
-
-std::uint32_t BlockBytes(std::uint32_t rowBytes, std::int16_t coding, std::uint32_t rasterBytes) {
-  if (rowBytes == 0) return 0;
-  std::uint64_t block = coding == kCodingJBG ? std::uint64_t{8192 / rowBytes} * rowBytes * 128
-                                             : std::uint64_t{1048576 / rowBytes} * rowBytes;
-  block = std::max<std::uint64_t>(block, rowBytes);
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(block, rasterBytes));
 }
 
 std::uint64_t CountBlackPixels(std::span<const std::uint8_t> rows, std::int32_t width, std::uint32_t rowBytes) {

@@ -1,4 +1,4 @@
-#include "monitors/common/page_records.h"
+#include "formats/page_stream/page_records.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "monitors/common/page_codes.h"
+#include "formats/page_stream/page_codes.h"
 
 namespace k460::pagestream {
 namespace {

@@ -22,8 +22,8 @@
 #include <span>
 #include <vector>
 
-#include "monitors/common/page_records.h"
-#include "monitors/common/page_stream_error.h"
+#include "formats/page_stream/page_records.h"
+#include "formats/page_stream/page_stream_error.h"
 
 namespace k460::pagestream {
 

@@ -1,10 +1,10 @@
-#include "monitors/common/page_stream_reader.h"
+#include "formats/page_stream/page_stream_reader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "monitors/common/page_checks.h"
+#include "formats/page_stream/page_checks.h"
 
 namespace k460::pagestream {
 namespace {

@@ -1,4 +1,4 @@
-#include "monitors/common/page_codes.h"
+#include "formats/page_stream/page_codes.h"
 
 #include <array>
 

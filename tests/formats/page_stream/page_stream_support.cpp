@@ -1,11 +1,11 @@
-#include "tests/monitors/common/page_stream_support.h"
+#include "tests/formats/page_stream/page_stream_support.h"
 
 #include <algorithm>
 #include <array>
 
 #include <gtest/gtest.h>
 
-#include "monitors/common/raster_geometry.h"
+#include "formats/page_stream/raster_rows.h"
 
 namespace k460::pagestream::testing {
 

@@ -1,4 +1,4 @@
-// Row pitch, block size and pixel counts of the one-bit page raster: rows of
+// Row pitch and pixel counts of the page stream's one-bit raster: rows of
 // `Width` pixels, leftmost pixel in the top bit, a 0 bit is black.
 #pragma once
 
@@ -17,11 +17,6 @@ std::uint32_t RowBytes32(std::int32_t width);
 // neither fits or the geometry is not positive. Computed in 64 bits, so no
 // product can overflow.
 std::uint32_t MatchingRowBytes(std::int32_t width, std::int32_t height, std::uint64_t rasterBytes);
-
-// Bytes of raster handed to the encoder at a time: whole rows, about 1 MiB
-// (`Coding` 2: whole multiples of 128 rows within 8 KiB per row block), never
-// more than the page. At least one row.
-std::uint32_t BlockBytes(std::uint32_t rowBytes, std::int16_t coding, std::uint32_t rasterBytes);
 
 // Black (0) pixels in whole rows of `rowBytes` bytes, counting only the first
 // `width` pixels of each row (padding bits are ignored). A trailing partial

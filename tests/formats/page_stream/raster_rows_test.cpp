@@ -1,4 +1,4 @@
-#include "monitors/common/raster_geometry.h"
+#include "formats/page_stream/raster_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace k460::pagestream {
 namespace {
 
-TEST(RasterGeometryTest, RowPitchByEitherRule) {
+TEST(RasterRowsTest, RowPitchByEitherRule) {
   struct Case {
     std::int32_t width;
     std::uint32_t rule16, rule32;
@@ -19,7 +19,7 @@ TEST(RasterGeometryTest, RowPitchByEitherRule) {
   }
 }
 
-TEST(RasterGeometryTest, MatchingRowBytesTakesOnlyAnExactFit) {
+TEST(RasterRowsTest, MatchingRowBytesTakesOnlyAnExactFit) {
   struct Case {
     std::int32_t width, height;
     std::uint64_t rasterBytes;
@@ -41,25 +41,7 @@ TEST(RasterGeometryTest, MatchingRowBytesTakesOnlyAnExactFit) {
   }
 }
 
-TEST(RasterGeometryTest, BlockBytesAreWholeRowsAndNeverMoreThanThePage) {
-  struct Case {
-    std::uint32_t rowBytes;
-    std::int16_t coding;
-    std::uint32_t rasterBytes, block;
-  };
-  const std::vector<Case> cases = {
-      {624, 0, 7040 * 624, 1680 * 624},       // 1 MiB rule
-      {624, 2, 7040 * 624, 13 * 624 * 128},   // 128-row rule for JBIG
-      {624, 0, 10 * 624, 10 * 624},           // the page is smaller than a block
-      {5000, 2, 400 * 5000, 128 * 5000},
-      {2000000, 0, 2 * 2000000, 2000000},     // a row larger than the block: one row
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(BlockBytes(c.rowBytes, c.coding, c.rasterBytes), c.block) << c.rowBytes << " coding " << c.coding;
-  }
-}
-
-TEST(RasterGeometryTest, CountsBlackPixelsInsideTheWidthOnly) {
+TEST(RasterRowsTest, CountsBlackPixelsInsideTheWidthOnly) {
   // Width 10 in rows of 4 bytes: bits 10 to 31 are padding.
   const std::vector<std::uint8_t> rows = {
       0x00, 0x00, 0x00, 0x00,  // 10 black (padding zeros do not count)

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "monitors/common/page_codes.h"
-#include "monitors/common/page_description.h"
-#include "monitors/common/page_stream_reader.h"
-#include "monitors/common/raster_geometry.h"
+#include "formats/page_stream/page_codes.h"
+#include "formats/page_stream/page_description.h"
+#include "formats/page_stream/page_stream_reader.h"
+#include "formats/page_stream/raster_rows.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // 62-byte bitmap header block and a one-bit raster.
 //
 // The structures below are the in-memory form. Bytes are only ever produced
-// and consumed by the Load/Store functions, field by field and little-endian,
-// so the layout on the wire does not depend on the host. The field visitors
-// name every field with its byte offset on the wire; the static_asserts pin
-// those offsets and check that the fields cover each record without gap or
-// overlap.
+// and consumed by the Load/Store functions, field by field and little-endian
+// through the record codec, so the layout on the wire does not depend on the
+// host. The field visitors name every field with its byte offset on the wire;
+// the static_asserts pin those offsets and check that the fields cover each
+// record without gap or overlap.
 #pragma once
 
 #include <array>
@@ -17,6 +17,8 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+
+#include "formats/records/record_codec.h"
 
 namespace k460::pagestream {
 
@@ -305,22 +307,9 @@ constexpr void ForEachField(Rec& r, F&& f) {
   f(54, r.bmiColors);
 }
 
-// True when the visited fields follow one another without gap or overlap and
-// end exactly at `size`.
-template <class Rec>
-constexpr bool FieldsCoverRecord(std::size_t size) {
-  Rec record{};
-  std::size_t next = 0;
-  bool contiguous = true;
-  ForEachField(record, [&](std::size_t offset, const auto& field) {
-    contiguous = contiguous && offset == next;
-    next = offset + sizeof(field);
-  });
-  return contiguous && next == size;
-}
-static_assert(FieldsCoverRecord<PageInfo>(kPageInfoSize));
-static_assert(FieldsCoverRecord<PageHeader>(kPageHeaderSize));
-static_assert(FieldsCoverRecord<BitmapHeaderBlock>(kBitmapHeaderBlockSize));
+static_assert(records::FieldsCoverRecord<PageInfo>(kPageInfoSize));
+static_assert(records::FieldsCoverRecord<PageHeader>(kPageHeaderSize));
+static_assert(records::FieldsCoverRecord<BitmapHeaderBlock>(kBitmapHeaderBlockSize));
 
 // ---------------------------------------------------------------------------
 // Bytes <-> records

@@ -1,10 +1,10 @@
-#include "monitors/common/page_description.h"
+#include "formats/page_stream/page_description.h"
 
 #include <algorithm>
 #include <sstream>
 #include <string_view>
 
-#include "monitors/common/page_codes.h"
+#include "formats/page_stream/page_codes.h"
 #include "platform/base/text.h"
 
 namespace k460::pagestream {

@@ -1,43 +1,11 @@
-#include "monitors/common/page_records.h"
+#include "formats/page_stream/page_records.h"
 
 #include <algorithm>
 
-#include "monitors/common/little_endian.h"
+#include "platform/base/byte_order.h"
 
 namespace k460::pagestream {
 namespace {
-
-// Stores every field (or every element of an array field) little-endian at
-// its wire offset, skipping fields that lie beyond `out` (the short header).
-template <class Rec>
-void StoreFields(const Rec& record, std::span<std::uint8_t> out) {
-  ForEachField(record, [&](std::size_t offset, const auto& field) {
-    if (offset + sizeof(field) > out.size()) return;
-    using Field = std::remove_cvref_t<decltype(field)>;
-    if constexpr (std::is_array_v<Field>) {
-      using Element = std::remove_extent_t<Field>;
-      for (std::size_t i = 0; i < std::extent_v<Field>; ++i) StoreLe<Element>(&out[offset + i * sizeof(Element)], field[i]);
-    } else {
-      StoreLe<Field>(&out[offset], field);
-    }
-  });
-}
-
-template <class Rec>
-Rec LoadFields(std::span<const std::uint8_t> in) {
-  Rec record{};
-  ForEachField(record, [&](std::size_t offset, auto& field) {
-    if (offset + sizeof(field) > in.size()) return;
-    using Field = std::remove_cvref_t<decltype(field)>;
-    if constexpr (std::is_array_v<Field>) {
-      using Element = std::remove_extent_t<Field>;
-      for (std::size_t i = 0; i < std::extent_v<Field>; ++i) field[i] = LoadLe<Element>(&in[offset + i * sizeof(Element)]);
-    } else {
-      field = LoadLe<Field>(&in[offset]);
-    }
-  });
-  return record;
-}
 
 std::span<const std::uint8_t> HeaderBytesOfForm(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= kPageHeaderSize ? bytes.first(kPageHeaderSize) : bytes.first(kShortPageHeaderSize);
@@ -66,25 +34,27 @@ std::string_view PageKindName(PageKind kind) {
   return "unknown";
 }
 
-void StorePageInfo(const PageInfo& info, std::span<std::uint8_t, kPageInfoSize> out) { StoreFields(info, out); }
+void StorePageInfo(const PageInfo& info, std::span<std::uint8_t, kPageInfoSize> out) {
+  records::StoreFields(info, out);
+}
 
-PageInfo LoadPageInfo(std::span<const std::uint8_t, kPageInfoSize> in) { return LoadFields<PageInfo>(in); }
+PageInfo LoadPageInfo(std::span<const std::uint8_t, kPageInfoSize> in) { return records::LoadFields<PageInfo>(in); }
 
 void StorePageHeader(const PageHeader& header, std::span<std::uint8_t> out) {
-  StoreFields(header, out.first(std::min(out.size(), kPageHeaderSize)));
+  records::StoreFields(header, out.first(std::min(out.size(), kPageHeaderSize)));
 }
 
 PageHeader LoadPageHeader(std::span<const std::uint8_t> in) {
   if (in.size() < kShortPageHeaderSize) return PageHeader{};
-  return LoadFields<PageHeader>(HeaderBytesOfForm(in));
+  return records::LoadFields<PageHeader>(HeaderBytesOfForm(in));
 }
 
 void StoreBitmapHeaderBlock(const BitmapHeaderBlock& block, std::span<std::uint8_t, kBitmapHeaderBlockSize> out) {
-  StoreFields(block, out);
+  records::StoreFields(block, out);
 }
 
 BitmapHeaderBlock LoadBitmapHeaderBlock(std::span<const std::uint8_t, kBitmapHeaderBlockSize> in) {
-  return LoadFields<BitmapHeaderBlock>(in);
+  return records::LoadFields<BitmapHeaderBlock>(in);
 }
 
 BitmapHeaderBlock MakeBitmapHeaderBlock(std::int32_t width, std::int32_t height, std::uint32_t rasterBytes) {

@@ -1,4 +1,4 @@
-#include "monitors/common/page_stream_reader.h"
+#include "formats/page_stream/page_stream_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "monitors/common/page_codes.h"
-#include "monitors/common/raster_geometry.h"
+#include "formats/page_stream/page_codes.h"
+#include "formats/page_stream/raster_rows.h"
 #include "platform/base/base.h"
-#include "tests/monitors/common/page_stream_support.h"
+#include "tests/formats/page_stream/page_stream_support.h"
 
 namespace k460::pagestream {
 namespace {

@@ -1,12 +1,15 @@
-// Little-endian loads and stores of fixed-layout records. Each record type
-// has a field visitor, ForEachField(record, f), that calls f(byte offset,
-// field) for every field in stored order; the helpers below turn a record
-// into its stored bytes and back, field by field, whatever the host's byte
-// order and alignment, and check at compile time that the visited fields
-// cover a record without gap or overlap.
+// Fixed-layout records as little-endian bytes, field by field. Each record
+// type has a field visitor, ForEachField(record, f), that calls f(byte
+// offset, field) for every field in stored order; it is declared beside the
+// record, where argument-dependent lookup finds it. Going through the
+// visitor keeps a record's bytes independent of the host's byte order and
+// alignment, and FieldsCoverRecord checks at compile time that the visited
+// fields cover a record without gap or overlap.
+//
+// Used by the page stream records and by the host-based drivers' settings
+// records alike.
 #pragma once
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,12 +17,9 @@
 
 #include "platform/base/byte_order.h"
 
-namespace k460::hostsettings {
+namespace k460::records {
 
-using k460::LoadLe;
-using k460::StoreLe;
-
-// One field (an integer or an array of integers) at `offset` of `out`.
+// One field, an integer or an array of integers, at `out`.
 template <class Field>
 constexpr void StoreField(std::uint8_t* out, const Field& field) {
   if constexpr (std::is_array_v<Field>) {
@@ -40,20 +40,22 @@ constexpr void LoadField(const std::uint8_t* in, Field& field) {
   }
 }
 
-// Stores every field of `record` into `out` (at least the record's size).
+// Stores every field of `record` that lies inside `out`: a buffer shorter
+// than the record takes the fields in front of its end (the short form of a
+// record), the rest of the buffer is left as it is.
 template <class Rec>
 void StoreFields(const Rec& record, std::span<std::uint8_t> out) {
   ForEachField(record, [&](std::size_t offset, const auto& field) {
-    StoreField<std::remove_cvref_t<decltype(field)>>(out.data() + offset, field);
+    if (offset + sizeof(field) <= out.size()) StoreField(out.data() + offset, field);
   });
 }
 
-// Loads a record from `in` (at least the record's size).
+// Loads a record from `in`; fields that lie beyond its end load as zero.
 template <class Rec>
 Rec LoadFields(std::span<const std::uint8_t> in) {
   Rec record{};
   ForEachField(record, [&](std::size_t offset, auto& field) {
-    LoadField<std::remove_cvref_t<decltype(field)>>(in.data() + offset, field);
+    if (offset + sizeof(field) <= in.size()) LoadField(in.data() + offset, field);
   });
   return record;
 }
@@ -72,4 +74,4 @@ constexpr bool FieldsCoverRecord(std::size_t size) {
   return contiguous && next == size;
 }
 
-}  // namespace k460::hostsettings
+}  // namespace k460::records

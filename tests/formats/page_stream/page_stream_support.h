@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "monitors/common/page_records.h"
-#include "monitors/common/page_stream_reader.h"
+#include "formats/page_stream/page_records.h"
+#include "formats/page_stream/page_stream_reader.h"
 
 namespace k460::pagestream::testing {
 

@@ -1,4 +1,4 @@
-#include "monitors/common/page_stream_error.h"
+#include "formats/page_stream/page_stream_error.h"
 
 #include "platform/base/base.h"
 

@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "monitors/common/page_stream_reader.h"
-#include "tests/monitors/common/page_stream_support.h"
+#include "formats/page_stream/page_stream_reader.h"
+#include "tests/formats/page_stream/page_stream_support.h"
 
 namespace {
 std::atomic<std::size_t> gLargestAllocation{0};
