@@ -10,7 +10,7 @@ K460_COMMAND("print", "Print documents (page scripts, PNG/PNM images, PDF) throu
                auto o = std::make_shared<PrintOptions>();
                app.add_option("FILE", o->files, "Documents to print")->required();
                app.add_option("-P,--printer", o->printer, "Printer name (see k460 printer list)");
-               app.add_option("--driver", o->driver, "Print with the suite's printer of this driver (xlgraph, p5graph, hbgraph)");
+               app.add_option("--driver", o->driver, "Print with the suite's printer of this driver (xlgraph, hbgraph)");
                app.add_option("--output", o->output, "Write the job to this file instead of the printer's port");
                app.add_option("--device", o->device,
                               "Print to the network device at ADDRESS[:HTTPPORT] through the host-based driver, "
