@@ -1,5 +1,7 @@
 #include "tools/k460/print_settings.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <span>
 #include <string>
@@ -30,8 +32,12 @@ std::vector<std::uint8_t> PrinterDevMode(HANDLE printer) {
   if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
   const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
   if (!p2->pDevMode) return {};
+  // The record lies in the spooler's answer; never read beyond it.
   const auto* devMode = reinterpret_cast<const std::uint8_t*>(p2->pDevMode);
-  return {devMode, devMode + DeclaredRecordSize(p2->pDevMode)};
+  const std::uint8_t* end = info.data() + info.size();
+  if (devMode < info.data() || end - devMode < static_cast<std::ptrdiff_t>(offsetof(DEVMODEW, dmFields))) return {};
+  const std::size_t size = std::min<std::size_t>(DeclaredRecordSize(p2->pDevMode), end - devMode);
+  return {devMode, devMode + size};
 }
 
 // -n, -o and --set, mapped onto the record by the driver's option table.
