@@ -4,38 +4,41 @@
 #pragma once
 
 #include <string_view>
+#include <variant>
 
-#include "driver/pcl/printer_common/settings/settings.h"
+#include "driver/pcl/printer_common/settings/job_settings.h"
+#include "driver/winnt/printer/src/common/host_devmode.h"
 #include "platform/base/text.h"
+#include "tools/print/host_options.h"
 #include "tools/print/option_table.h"
 #include "tools/print/pcl_options.h"
 
 namespace k460::tool {
 
-// The device mode a driver takes from the host.
-enum class JobSettingsKind {
-  None,  // the driver prints with its own defaults
-  Pcl,   // the PCL drivers' job settings record
-};
+template <typename Record>
+using OptionTableOf = const print::OptionTable<Record>& (*)();
+
+// The device mode a driver takes from the host, given by the option table
+// that sets it: none (the driver prints with its own defaults and takes no
+// options), the PCL drivers' JobSettings or the host-based driver's
+// HostDevMode.
+using DriverSettings =
+    std::variant<std::monostate, OptionTableOf<JobSettings>, OptionTableOf<hostsettings::HostDevMode>>;
 
 struct PrintDriverNeeds {
   std::u16string_view library;  // the driver file its printers name
-  JobSettingsKind settings = JobSettingsKind::None;
-  // The table -n, -o and --set are mapped by; none: the driver takes no options.
-  const print::OptionTable<JobSettings>& (*options)() = nullptr;
+  DriverSettings settings;
 };
 
 // The needs of the driver `library` (without regard to case); a driver
 // not listed takes neither settings nor options.
 inline const PrintDriverNeeds& NeedsOfDriver(std::u16string_view library) {
-  // The host-based drivers print with their own defaults until their
-  // options have a table of their own.
-  static constexpr PrintDriverNeeds kDrivers[] = {
-      {u"xlgraph.dll", JobSettingsKind::Pcl, &print::PclOptionTable},
-      {u"p5graph.dll", JobSettingsKind::Pcl, &print::PclOptionTable},
-      {u"hbgraph.dll", JobSettingsKind::None, nullptr},
+  static const PrintDriverNeeds kDrivers[] = {
+      {u"xlgraph.dll", &print::PclOptionTable},
+      {u"p5graph.dll", &print::PclOptionTable},
+      {u"hbgraph.dll", &print::HostOptionTable},
   };
-  static constexpr PrintDriverNeeds kUnknown{};
+  static const PrintDriverNeeds kUnknown{};
   for (const PrintDriverNeeds& driver : kDrivers) {
     if (EqualsNoCase(driver.library, library)) return driver;
   }

@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/pcl/printer_common/settings/driver_ini.h"
-#include "driver/pcl/printer_common/settings/settings.h"
 #include "platform/base/text.h"
 #include "platform/spooler/host.h"
 #include "tools/k460/device_road.h"
 #include "tools/k460/engine_sink.h"
 #include "tools/k460/print_drivers.h"
+#include "tools/k460/print_settings.h"
 #include "tools/k460/suite_defaults.h"
 #include "tools/print/document_reader.h"
-#include "tools/print/pcl_options.h"
 #include "tools/print/print_error.h"
 
 namespace k460::tool {
@@ -64,7 +62,8 @@ PrintDriver DriverOf(const PrinterSetup& setup) {
 }
 
 void RefuseOptionsWithoutTable(const PrintOptions& o, const PrintDriver& driver) {
-  if (driver.needs->options || (o.copies.empty() && o.options.empty() && o.fields.empty())) return;
+  const bool takesOptions = !std::holds_alternative<std::monostate>(driver.needs->settings);
+  if (takesOptions || (o.copies.empty() && o.options.empty() && o.fields.empty())) return;
   Stop(kExitBadInput, "options for " + Utf16ToUtf8(driver.library) + " are not available yet");
 }
 
@@ -87,39 +86,13 @@ class OpenedPrinter {
   HANDLE handle_ = nullptr;
 };
 
-// The driver's defaults, then the printer's stored defaults.
-JobSettings StoredSettings(HANDLE printer, const PrinterSetup& setup) {
-  JobSettings settings;
-  PrinterDriverIni ini(printer);
-  const bool letter = UsesLetterPaper();
-  SettingsDefaults(settings, setup.driverName.c_str(), letter, &ini);
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> info(needed);
-  if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-    if (p2->pDevMode) SettingsMerge(settings, p2->pDevMode, DeclaredRecordSize(p2->pDevMode), letter);
-  }
-  return settings;
-}
-
-// -n, -o and --set, mapped onto the settings by the driver's option table.
-void ApplyOptions(JobSettings& settings, const PrintOptions& o, const print::OptionTable<JobSettings>& table) {
+// The job's device mode: the driver's defaults for the printer, then the options.
+JobDevMode SettingsFor(HANDLE printer, const PrinterSetup& setup, const PrintOptions& o, const PrintDriver& driver) {
   try {
-    print::OptionMapper<JobSettings> mapper(table);
-    if (!o.copies.empty()) mapper.AddOption("copies", o.copies);
-    for (const auto& option : o.options) mapper.AddOptions(option);
-    for (const auto& field : o.fields) mapper.AddFieldAssignment(field);
-    mapper.Apply(settings);
+    return MakeJobDevMode(*driver.needs, printer, setup, o);
   } catch (const print::OptionError& e) {
     Stop(kExitBadInput, e.what());
   }
-}
-
-JobSettings SettingsFor(HANDLE printer, const PrinterSetup& setup, const PrintOptions& o, const PrintDriver& driver) {
-  JobSettings settings = StoredSettings(printer, setup);
-  if (driver.needs->options) ApplyOptions(settings, o, driver.needs->options());
-  return settings;
 }
 
 struct Documents {
@@ -128,8 +101,8 @@ struct Documents {
 };
 
 // Every document is read before anything is sent, so a bad one sends nothing.
-Documents ReadDocuments(const std::vector<std::string>& files, const JobSettings& settings) {
-  print::ReadOptions read{print::PclPageGeometry(settings)};
+Documents ReadDocuments(const std::vector<std::string>& files, const print::PageGeometry& geometry) {
+  print::ReadOptions read{geometry};
   Documents documents;
   try {
     for (const auto& file : files) {
@@ -142,16 +115,15 @@ Documents ReadDocuments(const std::vector<std::string>& files, const JobSettings
   return documents;
 }
 
-// Starts the driver on the printer, with the settings when it takes them,
-// and the document named after the first file.
+// Starts the driver on the printer, with the job's device mode when it
+// takes one, and the document named after the first file.
 std::unique_ptr<engine::DeviceContext> StartJob(const PrintDriver& driver, HANDLE printer, const PrinterSetup& setup,
-                                                const PrintOptions& o, JobSettings& settings) {
+                                                const PrintOptions& o, const JobDevMode& settings) {
   engine::DeviceOptions deviceOptions;
   deviceOptions.deviceName = setup.name;
   deviceOptions.logAddress = setup.portName;  // the port the driver prints to
   deviceOptions.outputFile = Utf8ToUtf16(o.output);
-  const DEVMODEW* devMode = driver.needs->settings == JobSettingsKind::Pcl ? &settings.dm : nullptr;
-  auto dc = engine::DeviceContext::Open(driver.library, printer, devMode, deviceOptions);
+  auto dc = engine::DeviceContext::Open(driver.library, printer, settings.DevMode(), deviceOptions);
   if (!dc) {
     const DWORD error = GetLastError();
     Stop(kExitDriver, "the driver " + Utf16ToUtf8(driver.library) + " could not be started (error " +
@@ -233,8 +205,8 @@ int PrintToPrinter(const PrintOptions& o) {
     const PrintDriver driver = DriverOf(setup);
     RefuseOptionsWithoutTable(o, driver);
     OpenedPrinter printer(setup);
-    JobSettings settings = SettingsFor(printer.handle(), setup, o, driver);
-    const Documents documents = ReadDocuments(o.files, settings);
+    const JobDevMode settings = SettingsFor(printer.handle(), setup, o, driver);
+    const Documents documents = ReadDocuments(o.files, settings.geometry);
     auto dc = StartJob(driver, printer.handle(), setup, o, settings);
     EngineSink sink(*dc);
     const int pages = PlayDocuments(*dc, sink, documents, o.quiet);

@@ -71,11 +71,11 @@ PageGeometry GeometryFor(const Media& media, bool landscape) {
   return {{w, h}, Rect::FromSize(kPrintableMargin, kPrintableMargin, pw, ph)};
 }
 
-PageGeometry GeometryForSize(double widthUnits, double lengthUnits, bool landscape) {
+PageGeometry GeometryForSize(double widthUnits, double lengthUnits, bool landscape, double margin) {
   if (landscape) std::swap(widthUnits, lengthUnits);
-  const double pw = std::max(0.0, widthUnits - 2 * kPrintableMargin);
-  const double ph = std::max(0.0, lengthUnits - 2 * kPrintableMargin);
-  return {{widthUnits, lengthUnits}, Rect::FromSize(kPrintableMargin, kPrintableMargin, pw, ph)};
+  const double pw = std::max(0.0, widthUnits - 2 * margin);
+  const double ph = std::max(0.0, lengthUnits - 2 * margin);
+  return {{widthUnits, lengthUnits}, Rect::FromSize(margin, margin, pw, ph)};
 }
 
 Rect PlaceKeepingAspect(double width, double height, const Rect& area) {

@@ -1,5 +1,5 @@
-// The papers the PCL drivers know, with the names people give them on the
-// command line and the geometry of the drivers' paper table (sizes and
+// The papers the PCL drivers know (the host-based driver knows 15 of them),
+// with the names people give them on the command line and the geometry of the drivers' paper table (sizes and
 // printable areas in dots at 600 dpi, which are page units), and the
 // placement of images and rasterised pages on the printable area.
 #pragma once
@@ -24,7 +24,7 @@ struct Media {
   int printableLength;
 };
 
-// Margins of the printable area on every paper, dots at 600 dpi.
+// Margins of the PCL drivers' printable area on every paper, dots at 600 dpi.
 inline constexpr int kPrintableMargin = 100;
 
 // The 21 papers in the order of the drivers' paper list.
@@ -40,8 +40,10 @@ struct PageGeometry {
   bool operator==(const PageGeometry&) const = default;
 };
 PageGeometry GeometryFor(const Media& media, bool landscape);
-// A paper of any size (custom papers) with the drivers' margins.
-PageGeometry GeometryForSize(double widthUnits, double lengthUnits, bool landscape);
+// A paper of any size (custom papers) with the drivers' margins, or with
+// the margin given (page units).
+PageGeometry GeometryForSize(double widthUnits, double lengthUnits, bool landscape,
+                             double margin = kPrintableMargin);
 
 // The largest rectangle of the proportions width x height that fits `area`,
 // centred in it.

@@ -3,8 +3,8 @@
 // --set FIELD=VALUE for any field of the job settings record by its name.
 //
 // Each driver family describes its options as a table of rules over its
-// own settings record (pcl_options.h for JobSettings; the host-based
-// drivers' HostDevMode gets a table of its own). A rule names the option,
+// own settings record (pcl_options.h for JobSettings, host_options.h for
+// the host-based driver's HostDevMode). A rule names the option,
 // says which values it takes, and applies a value to the record. The
 // OptionMapper checks every option as it is added (unknown names and
 // values are errors that list the valid ones) and applies them in the
@@ -42,6 +42,9 @@ struct AcceptedValues {
   int minimum = 0;                  // ValueKind::Range
   int maximum = 0;
 };
+constexpr AcceptedValues Choices(std::span<const Choice> choices) { return {ValueKind::Choice, choices}; }
+constexpr AcceptedValues Range(int minimum, int maximum) { return {ValueKind::Range, {}, minimum, maximum}; }
+inline constexpr AcceptedValues kBoolean{ValueKind::Boolean, {}, 0, 0};
 
 // The options given, by their canonical name: the value and the text the
 // person wrote (for messages such as "zoom=150 needs number-up=1").
@@ -86,8 +89,10 @@ struct OptionTable {
 // Checks `text` against the option's AcceptedValues; `hasValue` is false for a
 // bare "-o NAME". Throws OptionError with the valid values or range.
 int ParseOptionValue(std::string_view option, const AcceptedValues& accepted, std::string_view text, bool hasValue);
-// "unknown option 'NAME'; valid options: ..." with the names given.
-[[noreturn]] void ThrowUnknownOption(std::string_view name, const std::vector<std::string_view>& validNames);
+// "unknown option 'NAME'; valid options: ..." with the names given, and
+// "unknown option 'NAME' for DRIVER; ..." when the driver is named.
+[[noreturn]] void ThrowUnknownOption(std::string_view name, const std::vector<std::string_view>& validNames,
+                                     std::string_view driver = {});
 // The listed keyword of a choice value ("" if none).
 std::string_view KeywordOf(std::span<const Choice> choices, int value);
 bool SameName(std::string_view a, std::string_view b);  // without regard to case
@@ -97,7 +102,10 @@ class OptionMapper {
   static_assert(std::is_trivially_copyable_v<Record> && std::is_standard_layout_v<Record>);
 
  public:
-  explicit OptionMapper(const OptionTable<Record>& table) : table_(table) {}
+  // `driver` names the driver the options are for in the message about
+  // an option it does not take.
+  explicit OptionMapper(const OptionTable<Record>& table, std::string_view driver = {})
+      : table_(table), driver_(driver) {}
 
   // The argument of one -o: NAME=VALUE or NAME, several separated by blanks.
   void AddOptions(std::string_view argument) {
@@ -134,7 +142,7 @@ class OptionMapper {
     std::vector<std::string_view> names;
     for (const OptionRule<Record>& rule : table_.rules) names.push_back(rule.name);
     for (const OptionAlias& alias : table_.aliases) names.push_back(alias.name);
-    ThrowUnknownOption(name, names);
+    ThrowUnknownOption(name, names, driver_);
   }
 
   // The argument of one --set: FIELD=VALUE.
@@ -154,6 +162,7 @@ class OptionMapper {
 
  private:
   OptionTable<Record> table_;
+  std::string driver_;
   GivenOptions given_;
   std::vector<FieldWrite> writes_;
 };

@@ -81,10 +81,12 @@ int ParseOptionValue(std::string_view option, const AcceptedValues& accepted, st
   return 0;
 }
 
-void ThrowUnknownOption(std::string_view name, const std::vector<std::string_view>& validNames) {
+void ThrowUnknownOption(std::string_view name, const std::vector<std::string_view>& validNames,
+                        std::string_view driver) {
   std::string list;
   for (std::string_view valid : validNames) list += (list.empty() ? "" : ", ") + std::string(valid);
-  throw OptionError("unknown option '" + std::string(name) + "'; valid options: " + list);
+  const std::string forDriver = driver.empty() ? "" : " for " + std::string(driver);
+  throw OptionError("unknown option '" + std::string(name) + "'" + forDriver + "; valid options: " + list);
 }
 
 std::string_view KeywordOf(std::span<const Choice> choices, int value) {

@@ -1,13 +1,36 @@
 #include "tools/print/pcl_fields.h"
 
+#include <array>
 #include <cstddef>
 
 #include "driver/pcl/printer_common/settings/job_settings.h"
+#include "tools/print/devmode_fields.h"
 
 namespace k460::print {
 
+// The PCL records keep their numbers as little-endian byte arrays.
+template <>
+struct ScalarFieldType<LeInt16> {
+  static constexpr FieldType value = FieldType::Int16;
+};
+template <>
+struct ScalarFieldType<LeUInt16> {
+  static constexpr FieldType value = FieldType::UInt16;
+};
+template <>
+struct ScalarFieldType<LeInt32> {
+  static constexpr FieldType value = FieldType::Int32;
+};
+template <>
+struct ScalarFieldType<LeUInt32> {
+  static constexpr FieldType value = FieldType::UInt32;
+};
+template <>
+struct ScalarFieldType<LeFloat> {
+  static constexpr FieldType value = FieldType::Float;
+};
+
 #define K460_MEMBER(Record, member) MakeField<decltype(Record::member)>(#member, offsetof(Record, member))
-#define K460_DM(member, bit) MakeField<decltype(DEVMODEW::member)>(#member, offsetof(JobSettings, dm.member), bit)
 #define K460_PV(member) MakeField<decltype(PrivateSettings::member)>(#member, offsetof(JobSettings, pv.member))
 
 namespace {
@@ -44,43 +67,9 @@ struct RecordMembers<CustomPaperEntry> {
 
 namespace {
 
-constexpr FieldInfo kJobSettingsFields[] = {
-    // DEVMODEW
-    K460_DM(dmDeviceName, 0),
-    K460_DM(dmSpecVersion, 0),
-    K460_DM(dmDriverVersion, 0),
-    K460_DM(dmSize, 0),
-    K460_DM(dmDriverExtra, 0),
-    K460_DM(dmFields, 0),
-    K460_DM(dmOrientation, DM_ORIENTATION),
-    K460_DM(dmPaperSize, DM_PAPERSIZE),
-    K460_DM(dmPaperLength, DM_PAPERLENGTH),
-    K460_DM(dmPaperWidth, DM_PAPERWIDTH),
-    K460_DM(dmScale, DM_SCALE),
-    K460_DM(dmCopies, DM_COPIES),
-    K460_DM(dmDefaultSource, DM_DEFAULTSOURCE),
-    K460_DM(dmPrintQuality, DM_PRINTQUALITY),
-    K460_DM(dmColor, DM_COLOR),
-    K460_DM(dmDuplex, DM_DUPLEX),
-    K460_DM(dmYResolution, DM_YRESOLUTION),
-    K460_DM(dmTTOption, DM_TTOPTION),
-    K460_DM(dmCollate, DM_COLLATE),
-    K460_DM(dmFormName, DM_FORMNAME),
-    K460_DM(dmLogPixels, DM_LOGPIXELS),
-    K460_DM(dmBitsPerPel, DM_BITSPERPEL),
-    K460_DM(dmPelsWidth, DM_PELSWIDTH),
-    K460_DM(dmPelsHeight, DM_PELSHEIGHT),
-    K460_DM(dmNup, DM_NUP),
-    K460_DM(dmDisplayFrequency, DM_DISPLAYFREQUENCY),
-    K460_DM(dmICMMethod, DM_ICMMETHOD),
-    K460_DM(dmICMIntent, DM_ICMINTENT),
-    K460_DM(dmMediaType, DM_MEDIATYPE),
-    K460_DM(dmDitherType, DM_DITHERTYPE),
-    K460_DM(dmReserved1, 0),
-    K460_DM(dmReserved2, 0),
-    K460_DM(dmPanningWidth, 0),
-    K460_DM(dmPanningHeight, 0),
-    // PrivateSettings
+static_assert(offsetof(JobSettings, dm) == 0);
+
+constexpr std::array kPrivateSettingsFields = {
     K460_PV(pvSignature),
     K460_PV(pvFirstPageSourceOn),
     K460_PV(pvPaperIndex),
@@ -167,6 +156,8 @@ constexpr FieldInfo kJobSettingsFields[] = {
     K460_PV(pvDuplex),
     K460_PV(abReserved4044),
 };
+
+constexpr auto kJobSettingsFields = JoinFields(kDevModeFields, kPrivateSettingsFields);
 // Every byte of the record is named: a field added to JobSettings and
 // missing here fails the build.
 static_assert(CoversRecord(kJobSettingsFields, sizeof(JobSettings)));
@@ -174,7 +165,6 @@ static_assert(CoversRecord(kJobSettingsFields, sizeof(JobSettings)));
 }  // namespace
 
 #undef K460_MEMBER
-#undef K460_DM
 #undef K460_PV
 
 std::span<const FieldInfo> JobSettingsFields() { return kJobSettingsFields; }

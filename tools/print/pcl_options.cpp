@@ -6,6 +6,7 @@
 #include "driver/pcl/printer_common/settings/paper_table.h"
 #include "driver/pcl/printer_common/settings/settings.h"
 #include "platform/base/text.h"
+#include "tools/print/lp_keywords.h"
 #include "tools/print/pcl_fields.h"
 
 namespace k460::print {
@@ -14,20 +15,9 @@ namespace {
 using Record = JobSettings;
 
 // ---- Value lists --------------------------------------------------------------
-const std::vector<Choice>& MediaChoices() {
-  static const std::vector<Choice> choices = [] {
-    std::vector<Choice> list;
-    for (const Media& media : MediaTable()) list.push_back({media.name, media.paperCode});
-    for (const Media& media : MediaTable()) {
-      std::string_view rest = media.aliases;
-      while (!rest.empty()) {
-        const std::size_t blank = rest.find(' ');
-        list.push_back({rest.substr(0, blank), media.paperCode, false});
-        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
-      }
-    }
-    return list;
-  }();
+// Every paper of the media table, by its code.
+const std::vector<Choice>& PclMediaChoices() {
+  static const std::vector<Choice> choices = MediaChoices([](const Media& media) { return media.paperCode; });
   return choices;
 }
 
@@ -35,7 +25,7 @@ const std::vector<Choice>& MediaChoices() {
 const std::vector<Choice>& OutputMediaChoices() {
   static const std::vector<Choice> choices = [] {
     std::vector<Choice> list{{"none", 0}};
-    const std::vector<Choice>& media = MediaChoices();
+    const std::vector<Choice>& media = PclMediaChoices();
     list.insert(list.end(), media.begin(), media.end());
     return list;
   }();
@@ -50,7 +40,7 @@ constexpr int kBookletPapers[] = {
 const std::vector<Choice>& BookletChoices() {
   static const std::vector<Choice> choices = [] {
     std::vector<Choice> list{{"none", 0}};
-    for (const Choice& choice : MediaChoices())
+    for (const Choice& choice : PclMediaChoices())
       if (std::find(std::begin(kBookletPapers), std::end(kBookletPapers), choice.value) != std::end(kBookletPapers))
         list.push_back(choice);
     return list;
@@ -63,16 +53,7 @@ constexpr Choice kMediaTypes[] = {
 constexpr Choice kTrays[] = {{"Auto", 0},         {"Manual", 1},       {"Cassette1", 2},    {"Cassette2", 3},
                              {"Cassette3", 4},    {"Cassette4", 5},    {"FeedCabinet", 6},  {"Tray1", 2, false},
                              {"Tray2", 3, false}, {"Tray3", 4, false}, {"Tray4", 5, false}, {"Bypass", 1, false}};
-constexpr Choice kOrientations[] = {{"3", DMORIENT_PORTRAIT},
-                                    {"4", DMORIENT_LANDSCAPE},
-                                    {"portrait", DMORIENT_PORTRAIT, false},
-                                    {"landscape", DMORIENT_LANDSCAPE, false}};
-constexpr Choice kNumberUp[] = {{"1", 1}, {"2", 2}, {"4", 4}, {"8", 8}};
 constexpr Choice kNumberUpLayouts[] = {{"lrtb", 1}, {"rltb", 2}, {"tblr", 3}, {"tbrl", 4}};
-constexpr Choice kPageBorders[] = {{"none", 0}, {"single", 1}};
-constexpr int kOneSided = 1, kLongEdge = 2, kShortEdge = 3;
-constexpr Choice kSides[] = {
-    {"one-sided", kOneSided}, {"two-sided-long-edge", kLongEdge}, {"two-sided-short-edge", kShortEdge}};
 constexpr Choice kBookletBindings[] = {{"left", 1}, {"right", 2}, {"top", 1, false}, {"bottom", 2, false}};
 constexpr Choice kStaples[] = {{"none", 0},     {"top-left", 1},  {"top-right", 2},
                                {"dual-top", 4}, {"dual-left", 8}, {"dual-right", 16}};
@@ -84,11 +65,6 @@ constexpr Choice kOutputBins[] = {{"standard", kBinStandard},
 constexpr Choice kResolutions[] = {{"600dpi", 600}, {"300dpi", 300}, {"600", 600, false}, {"300", 300, false}};
 constexpr Choice kPrintQualities[] = {{"draft", 300},    {"normal", 600},   {"high", 600},
                                       {"3", 300, false}, {"4", 600, false}, {"5", 600, false}};
-constexpr Choice kOutputOrders[] = {{"normal", 0}, {"reverse", 1}};
-
-AcceptedValues Choices(std::span<const Choice> choices) { return {ValueKind::Choice, choices}; }
-AcceptedValues Range(int minimum, int maximum) { return {ValueKind::Range, {}, minimum, maximum}; }
-constexpr AcceptedValues kBoolean{ValueKind::Boolean, {}, 0, 0};
 
 // ---- Record helpers -------------------------------------------------------------
 void AddFields(Record& r, DWORD bits) { LeSet(r.dm.dmFields, LeGet(r.dm.dmFields) | bits); }
@@ -182,14 +158,8 @@ void ApplySides(Record& r, int v, const GivenOptions&) {
     SetDuplex(r, kDuplexOff);
     return;
   }
-  // The driver binds on the long edge of the sheet with binding edge 0 (top)
-  // exactly when the page is landscape on its sheet: landscape at 1 or 4
-  // pages a sheet, portrait at 2 or 8 (those turn the sheet).
-  const int n = r.pv.pvPagesPerSheet;
-  const bool turned = n == 2 || n == 8;
   const bool landscape = LeGet(r.dm.dmOrientation) == DMORIENT_LANDSCAPE;
-  const bool topIsLongEdge = landscape != turned;
-  const int edge = (v == kLongEdge) == topIsLongEdge ? 0 : 1;
+  const int edge = DuplexBindingEdge(v, landscape, r.pv.pvPagesPerSheet);
   r.pv.pvBindingEdge = edge;
   r.pv.pvDuplexBinding = edge;
   SetDuplex(r, edge == 0 ? kDuplexTopEdge : kDuplexSideEdge);
@@ -361,7 +331,7 @@ void ApplyOutputOrder(Record& r, int v, const GivenOptions&) { r.pv.pvReverseOrd
 const std::vector<OptionRule<Record>>& Rules() {
   static const std::vector<OptionRule<Record>> rules = {
       {"copies", Range(1, 999), ApplyCopies, "copies of the document (also -n)"},
-      {"media", Choices(MediaChoices()), ApplyMedia, "paper size"},
+      {"media", Choices(PclMediaChoices()), ApplyMedia, "paper size"},
       {"media-type", Choices(kMediaTypes), ApplyMediaType, "kind of paper"},
       {"InputSlot", Choices(kTrays), ApplyInputSlot, "paper source"},
       {"orientation-requested", Choices(kOrientations), ApplyOrientation, "3 portrait, 4 landscape"},
@@ -388,16 +358,10 @@ const std::vector<OptionRule<Record>>& Rules() {
   return rules;
 }
 
-constexpr OptionAlias kAliases[] = {
-    {"landscape", "orientation-requested", "4"},
-    {"portrait", "orientation-requested", "3"},
-    {"PageSize", "media", ""},
-};
-
 }  // namespace
 
 const OptionTable<JobSettings>& PclOptionTable() {
-  static const OptionTable<JobSettings> table{Rules(), kAliases, JobSettingsFields()};
+  static const OptionTable<JobSettings> table{Rules(), kCommonAliases, JobSettingsFields()};
   return table;
 }
 

@@ -1,11 +1,14 @@
 #include "tools/print/record_fields.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "platform/base/base.h"
+#include "platform/base/byte_order.h"
 #include "platform/base/devmode.h"
 #include "platform/base/text.h"
 #include "platform/base/utf16.h"
@@ -16,8 +19,16 @@ namespace {
 
 constexpr std::size_t kDmFieldsOffset = offsetof(DEVMODEW, dmFields);
 
+bool ContainsNoCase(std::string_view name, std::string_view part) {
+  for (std::size_t at = 0; at + part.size() <= name.size(); ++at)
+    if (EqualsNoCase(name.substr(at, part.size()), part)) return true;
+  return false;
+}
+
+// Reserved bytes ("abReserved1036", "reserved220") and padding can be set
+// like any field but are not offered in lists of valid names.
 bool IsReservedName(std::string_view name) {
-  return name.find("Reserved") != std::string_view::npos || name.find("Pad") != std::string_view::npos;
+  return ContainsNoCase(name, "reserved") || name.find("Pad") != std::string_view::npos;
 }
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -114,8 +125,35 @@ bool ParseInteger(std::string_view text, long long& value) {
 template <typename T>
 void AppendLe(std::vector<std::uint8_t>& bytes, T value) {
   std::uint8_t buffer[sizeof(T)];
-  StoreLe<T>(buffer, value);
+  if constexpr (std::is_same_v<T, float>)
+    StoreLe<std::uint32_t>(buffer, std::bit_cast<std::uint32_t>(value));
+  else
+    StoreLe<T>(buffer, value);
   bytes.insert(bytes.end(), buffer, buffer + sizeof(T));
+}
+
+float LoadLeFloat(const std::uint8_t* at) { return std::bit_cast<float>(LoadLe<std::uint32_t>(at)); }
+
+// Text in the machine's ANSI code page; false when a character has no
+// place in it.
+bool ToAnsi(std::u16string_view text, std::string& ansi) {
+  if (text.empty()) return true;
+  const auto* wide = reinterpret_cast<LPCWSTR>(text.data());
+  const int length = static_cast<int>(text.size());
+  const int needed = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
+  ansi.assign(static_cast<std::size_t>(std::max(needed, 0)), '\0');
+  BOOL usedDefault = FALSE;
+  WideCharToMultiByte(CP_ACP, 0, wide, length, ansi.data(), needed, nullptr, &usedDefault);
+  return needed > 0 && !usedDefault;
+}
+
+std::string FromAnsi(std::string_view ansi) {
+  if (ansi.empty()) return {};
+  const int length = static_cast<int>(ansi.size());
+  const int needed = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
+  std::u16string wide(static_cast<std::size_t>(std::max(needed, 0)), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, reinterpret_cast<LPWSTR>(wide.data()), needed);
+  return Utf16ToUtf8(wide);
 }
 
 }  // namespace
@@ -182,6 +220,17 @@ FieldWrite PrepareFieldWrite(std::span<const FieldInfo> table, std::string_view 
         throw OptionError(quoted + ": the text is longer than " + std::to_string(field.capacity - 1) + " characters");
       for (std::size_t i = 0; i < field.capacity; ++i)
         AppendLe<std::uint16_t>(write.bytes, i < text.size() ? text[i] : 0);
+      break;
+    }
+    case FieldType::AnsiText: {
+      std::string ansi;
+      if (!utf16::IsValidUtf8(value)) throw OptionError(quoted + ": the text is not valid UTF-8");
+      if (!ToAnsi(Utf8ToUtf16(value), ansi))
+        throw OptionError(quoted + ": the text has characters outside the machine's code page");
+      if (ansi.size() >= field.capacity)
+        throw OptionError(quoted + ": the text is longer than " + std::to_string(field.capacity - 1) + " bytes");
+      ansi.resize(field.capacity, '\0');
+      write.bytes.assign(ansi.begin(), ansi.end());
       break;
     }
     case FieldType::Float: {
@@ -254,7 +303,7 @@ std::string FieldValueText(std::span<const std::uint8_t> record, std::span<const
       return std::to_string(LoadLe<std::uint32_t>(at));
     case FieldType::Float: {
       char buffer[32];
-      const auto result = std::to_chars(buffer, buffer + sizeof buffer, LoadLe<float>(at));
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, LoadLeFloat(at));
       return std::string(buffer, result.ptr);
     }
     case FieldType::Text: {
@@ -265,6 +314,10 @@ std::string FieldValueText(std::span<const std::uint8_t> record, std::span<const
         text.push_back(unit);
       }
       return Utf16ToUtf8(text);
+    }
+    case FieldType::AnsiText: {
+      const auto* text = reinterpret_cast<const char*>(at);
+      return FromAnsi({text, strnlen(text, field.capacity)});
     }
     case FieldType::Record:
       break;

@@ -1,10 +1,12 @@
 // k460 print as a person runs it: a fresh machine, a document, the PCL XL
-// driver, the job in a file, read back with the PCL XL reader; and the exit
-// codes and messages of bad documents and options.
+// driver, the job in a file, read back with the PCL XL reader; the
+// host-based driver's job read back with k460 dump; and the exit codes and
+// messages of bad documents and options.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -104,9 +106,13 @@ TEST_F(PrintCommandTest, BadInputIsAClearErrorAndSendsNothing) {
       {"-o colour=red " + Sample("sample.k460"), 2, "colour"},
       {"-o number-up=3 " + Sample("sample.k460"), 2, "number-up"},
       {"--printer 'No Such Printer' " + Sample("sample.k460"), 2, "No Such Printer"},
-      // The host-based driver has no option table yet.
-      {"--driver hbgraph -o media=A4 " + Sample("sample.k460"), 2, "options for hbgraph.dll"},
-      {"--driver hbgraph -n 2 " + Sample("sample.k460"), 2, "options for hbgraph.dll"},
+      // An option the driver does not take names the driver.
+      {"--driver hbgraph -o colour=red " + Sample("sample.k460"), 2, "unknown option 'colour' for hbgraph.dll"},
+      {"--driver xlgraph -o colour=red " + Sample("sample.k460"), 2, "unknown option 'colour' for xlgraph.dll"},
+      {"--driver hbgraph -o media=Kaku2 " + Sample("sample.k460"), 2, "media=Kaku2: unknown value 'Kaku2'"},
+      {"--driver hbgraph --set pvZoom=100 " + Sample("sample.k460"), 2, "unknown field 'pvZoom'"},
+      {"--driver hbgraph -o staple=dual-top -o sides=two-sided-long-edge " + Sample("sample.k460"), 2,
+       "staple=dual-top cannot be combined with sides=two-sided-long-edge"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -131,6 +137,57 @@ std::vector<long> BlackPixelsPerPage(const std::string& dump) {
     if (line.rfind("page ", 0) == 0 && at != std::string::npos) black.push_back(std::stol(line.substr(at + 7)));
   }
   return black;
+}
+
+// The fields of each page line of `k460 dump` (NAME=VALUE, a value in
+// quotes may hold blanks), by name.
+std::vector<std::map<std::string, std::string>> PageFields(const std::string& dump) {
+  std::vector<std::map<std::string, std::string>> pages;
+  std::istringstream lines(dump);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("page ", 0) != 0) continue;
+    std::map<std::string, std::string>& fields = pages.emplace_back();
+    for (std::size_t at = line.find(' ', 5); at < line.size();) {
+      const std::size_t start = at + 1, equals = line.find('=', start);
+      if (equals == std::string::npos) break;
+      const bool quoted = equals + 1 < line.size() && line[equals + 1] == '"';
+      const std::size_t end = quoted ? line.find('"', equals + 2) + 1 : line.find(' ', equals);
+      fields[line.substr(start, equals - start)] = line.substr(equals + 1, end - equals - 1);
+      at = end;
+    }
+  }
+  return pages;
+}
+
+// The options reach every page record of the host-based driver's job.
+TEST_F(PrintCommandTest, HostBasedOptionsReachThePageRecords) {
+  struct Case {
+    std::string options;
+    std::map<std::string, std::string> fields;
+    std::size_t sheets = 2;  // the sample's two pages
+  };
+  const Case cases[] = {
+      {"-o media=A4 -o sides=two-sided-long-edge", {{"Paper", "A4"}, {"Duplex", "ON"}, {"DuplexBinding", "LONGEDGE"}}},
+      {"-o media=Letter -o sides=two-sided-short-edge",
+       {{"Paper", "LETTER"}, {"Duplex", "ON"}, {"DuplexBinding", "SHORTEDGE"}}},
+      {"-o media=B5 -o landscape -o sides=two-sided-long-edge",
+       {{"Paper", "B5"}, {"Orient", "LANDSCAPE"}, {"Duplex", "ON"}, {"DuplexBinding", "LONGEDGE"}}},
+      {"-n 2 -o media=A3 -o collate", {{"Paper", "A3"}, {"CopyNum", "2"}, {"Collated", "1"}}},
+      {"-o number-up=2 -o resolution=300dpi", {{"MultPagePrint", "2UP"}, {"Resolution", "300"}}, 1},
+      {"-o media-source=Manual --set hsTonerSave=1", {{"Casset", "MANUALPAPER"}, {"TonerSaving", "ON"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    CommandRun run = K460("print -q --driver hbgraph --output " + Output() + " " + c.options + " " + Sample("sample.k460"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    CommandRun dump = K460("dump " + Output());
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    const auto pages = PageFields(dump.output);
+    ASSERT_EQ(pages.size(), c.sheets) << dump.output;
+    for (const auto& page : pages)
+      for (const auto& [name, value] : c.fields) EXPECT_EQ(page.count(name) ? page.at(name) : "(none)", value) << name;
+  }
 }
 
 TEST_F(PrintCommandTest, HostBasedDriverWritesOneSheetPerPageWithWhatWasDrawn) {

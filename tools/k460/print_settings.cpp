@@ -1,0 +1,119 @@
+#include "tools/k460/print_settings.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "driver/pcl/printer_common/settings/driver_ini.h"
+#include "driver/pcl/printer_common/settings/settings.h"
+#include "driver/winnt/printer/src/common/devmode_conversion.h"
+#include "driver/winnt/printer/src/common/incoming_devmode.h"
+#include "driver/winnt/printer/src/common/settings_loading.h"
+#include "platform/base/text.h"
+
+namespace k460::tool {
+namespace {
+
+using hostsettings::HostDevMode;
+
+template <typename... Cases>
+struct Overloaded : Cases... {
+  using Cases::operator()...;
+};
+
+// The printer's stored default device mode, as far as its own sizes
+// reach; empty when it has none.
+std::vector<std::uint8_t> PrinterDevMode(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
+  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  if (!p2->pDevMode) return {};
+  // The record lies in the spooler's answer; never read beyond it.
+  const auto* devMode = reinterpret_cast<const std::uint8_t*>(p2->pDevMode);
+  const std::uint8_t* end = info.data() + info.size();
+  if (devMode < info.data() || end - devMode < static_cast<std::ptrdiff_t>(offsetof(DEVMODEW, dmFields))) return {};
+  const std::size_t size = std::min<std::size_t>(DeclaredRecordSize(p2->pDevMode), end - devMode);
+  return {devMode, devMode + size};
+}
+
+// -n, -o and --set, mapped onto the record by the driver's option table.
+template <typename Record>
+void ApplyOptions(Record& record, const print::OptionTable<Record>& table, const std::string& driver,
+                  const PrintOptions& o) {
+  print::OptionMapper<Record> mapper(table, driver);
+  if (!o.copies.empty()) mapper.AddOption("copies", o.copies);
+  for (const auto& option : o.options) mapper.AddOptions(option);
+  for (const auto& field : o.fields) mapper.AddFieldAssignment(field);
+  mapper.Apply(record);
+}
+
+template <typename Record>
+std::vector<std::uint8_t> BytesOf(const Record& record) {
+  std::vector<std::uint8_t> bytes(sizeof(Record));
+  std::memcpy(bytes.data(), &record, sizeof(Record));
+  return bytes;
+}
+
+// ---- The PCL drivers ------------------------------------------------------------
+// The driver's defaults, then the printer's stored defaults.
+JobSettings PclStoredSettings(HANDLE printer, const PrinterSetup& setup) {
+  JobSettings settings;
+  PrinterDriverIni ini(printer);
+  const bool letter = UsesLetterPaper();
+  SettingsDefaults(settings, setup.driverName.c_str(), letter, &ini);
+  const std::vector<std::uint8_t> stored = PrinterDevMode(printer);
+  if (!stored.empty()) SettingsMerge(settings, stored.data(), stored.size(), letter);
+  return settings;
+}
+
+JobDevMode PclJobDevMode(const print::OptionTable<JobSettings>& table, const std::string& driver, HANDLE printer,
+                         const PrinterSetup& setup, const PrintOptions& o) {
+  JobSettings settings = PclStoredSettings(printer, setup);
+  ApplyOptions(settings, table, driver, o);
+  return {BytesOf(settings), print::PclPageGeometry(settings)};
+}
+
+// ---- The host-based driver ------------------------------------------------------
+// What the driver itself prints with: its settings for the printer (the
+// printer data or the defaults) with the printer's stored device mode over
+// them, built into a device mode as its user interface builds one.
+HostDevMode HostDefaultDevMode(HANDLE printer) {
+  const std::vector<std::uint8_t> stored = PrinterDevMode(printer);
+  const hostsettings::RendererSettings loaded =
+      hostsettings::LoadRendererSettings(printer, stored, hostsettings::HostVariant::kHostBased);
+  return hostsettings::BuildHostDevMode(loaded.settings, loaded.papers, loaded.forms, loaded.countryCode);
+}
+
+JobDevMode HostJobDevMode(const print::OptionTable<HostDevMode>& table, const std::string& driver, HANDLE printer,
+                          const PrintOptions& o) {
+  HostDevMode devMode = HostDefaultDevMode(printer);
+  ApplyOptions(devMode, table, driver, o);
+  JobDevMode job{std::vector<std::uint8_t>(hostsettings::kHostDevModeSize), print::HostPageGeometry(devMode)};
+  hostsettings::StoreHostDevMode(devMode, std::span<std::uint8_t, hostsettings::kHostDevModeSize>(job.bytes));
+  return job;
+}
+
+// A driver that takes no settings prints on the locale's paper.
+JobDevMode DriverDefaultDevMode() {
+  return {{}, print::GeometryFor(*print::FindMediaByName(UsesLetterPaper() ? "Letter" : "A4"), false)};
+}
+
+}  // namespace
+
+JobDevMode MakeJobDevMode(const PrintDriverNeeds& driver, HANDLE printer, const PrinterSetup& setup,
+                          const PrintOptions& o) {
+  const std::string name = Utf16ToUtf8(driver.library);
+  return std::visit(
+      Overloaded{
+          [&](std::monostate) { return DriverDefaultDevMode(); },
+          [&](OptionTableOf<JobSettings> table) { return PclJobDevMode(table(), name, printer, setup, o); },
+          [&](OptionTableOf<HostDevMode> table) { return HostJobDevMode(table(), name, printer, o); },
+      },
+      driver.settings);
+}
+
+}  // namespace k460::tool

@@ -1,0 +1,32 @@
+// The device mode a job is printed with, for each kind of job settings a
+// driver takes (print_drivers.h): the driver's defaults for the printer
+// with the printer's stored defaults merged in, then -n, -o and --set
+// mapped by the driver's option table. Also the page the documents are
+// laid out on.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/spooler/host.h"
+#include "tools/k460/print_drivers.h"
+#include "tools/k460/print_job.h"
+#include "tools/print/media.h"
+
+namespace k460::tool {
+
+struct JobDevMode {
+  std::vector<std::uint8_t> bytes;  // as the driver is given it; empty: the driver's own defaults
+  print::PageGeometry geometry;
+
+  const DEVMODEW* DevMode() const {
+    return bytes.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(bytes.data());
+  }
+};
+
+// Throws print::OptionError for an option, value or field the driver does
+// not take, or a combination it cannot print.
+JobDevMode MakeJobDevMode(const PrintDriverNeeds& driver, HANDLE printer, const PrinterSetup& setup,
+                          const PrintOptions& options);
+
+}  // namespace k460::tool
