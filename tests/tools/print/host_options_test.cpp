@@ -3,7 +3,7 @@
 
 #include "driver/winnt/printer/src/common/devmode_conversion.h"
 #include "driver/winnt/printer/src/common/settings_defaults.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/tools/print/option_fixture.h"
 #include "tools/print/host_fields.h"
 #include "tools/print/host_options.h"
 
@@ -22,39 +22,13 @@ HostDevMode DriverDefaults() {
                                         81);
 }
 
-class HostOptions : public k460::testing::MachineTest {
+class HostOptions : public RecordOptions<HostDevMode> {
  protected:
+  HostOptions() : RecordOptions(&HostOptionTable, &HostDevModeFields, "hbgraph.dll") {}
   void SetUp() override {
     MachineTest::SetUp();
     record_ = DriverDefaults();
   }
-
-  void Apply(const std::vector<std::string>& arguments) {
-    OptionMapper<HostDevMode> mapper(HostOptionTable(), "hbgraph.dll");
-    for (const std::string& argument : arguments) mapper.AddOptions(argument);
-    mapper.Apply(record_);
-  }
-
-  std::string Field(std::string_view name) {
-    return FieldValueText({reinterpret_cast<const std::uint8_t*>(&record_), sizeof record_}, HostDevModeFields(),
-                          name);
-  }
-
-  std::string ErrorOf(const std::vector<std::string>& arguments) {
-    try {
-      Apply(arguments);
-    } catch (const OptionError& error) {
-      return error.what();
-    }
-    return "no error";
-  }
-
-  HostDevMode record_{};
-};
-
-struct MappingCase {
-  std::vector<std::string> options;
-  std::vector<std::pair<std::string, std::string>> fields;  // field, value after the options
 };
 
 // The public fields are what the driver reads first; the edited values of

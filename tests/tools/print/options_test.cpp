@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/pcl/printer_common/settings/settings.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/tools/print/option_fixture.h"
 #include "tools/print/pcl_fields.h"
 #include "tools/print/pcl_options.h"
 
@@ -12,40 +12,13 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-class PclOptions : public k460::testing::MachineTest {
+class PclOptions : public RecordOptions<JobSettings> {
  protected:
+  PclOptions() : RecordOptions(&PclOptionTable, &JobSettingsFields) {}
   void SetUp() override {
     MachineTest::SetUp();
     SettingsDefaults(record_, u"K460", false, nullptr);  // an A4 locale's record
   }
-
-  // Applies the -o arguments to the record.
-  void Apply(const std::vector<std::string>& arguments) {
-    OptionMapper<JobSettings> mapper(PclOptionTable());
-    for (const std::string& argument : arguments) mapper.AddOptions(argument);
-    mapper.Apply(record_);
-  }
-
-  std::string Field(std::string_view name) {
-    return FieldValueText({reinterpret_cast<const std::uint8_t*>(&record_), sizeof record_}, JobSettingsFields(), name);
-  }
-
-  // The message of the OptionError that the arguments give, from adding or applying them.
-  std::string ErrorOf(const std::vector<std::string>& arguments) {
-    try {
-      Apply(arguments);
-    } catch (const OptionError& error) {
-      return error.what();
-    }
-    return "no error";
-  }
-
-  JobSettings record_{};
-};
-
-struct MappingCase {
-  std::vector<std::string> options;
-  std::vector<std::pair<std::string, std::string>> fields;  // field, value after the options
 };
 
 TEST_F(PclOptions, EachOptionSetsItsFields) {
