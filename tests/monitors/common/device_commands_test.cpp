@@ -21,6 +21,7 @@
 #include "monitors/common/device_commands.h"
 #include "platform/base/host.h"
 #include "platform/module/module.h"
+#include "tests/monitors/common/library_binding_checks.h"
 #include "tests/support/machine_fixture.h"
 #include "tools/device/emulator.h"
 
@@ -129,22 +130,7 @@ TEST_F(CommandLibraryTest, BindsEveryFunctionOrLeavesTheLibraryUnloaded) {
   EXPECT_EQ(GetModuleHandleW(u"qtxnpxml.dll"), nullptr);
 
   // The library missing, its first or its last function missing.
-  const struct {
-    const char* function;
-    int skip;
-    DWORD error;
-  } failures[] = {{"LoadLibraryW", 0, ERROR_MOD_NOT_FOUND},
-                  {"GetProcAddress", 0, ERROR_PROC_NOT_FOUND},
-                  {"GetProcAddress", 19, ERROR_PROC_NOT_FOUND}};
-  for (const auto& failure : failures) {
-    SCOPED_TRACE(std::string(failure.function) + " after " + std::to_string(failure.skip));
-    InjectFault(failure.function, failure.skip, 1, failure.error);
-    SetLastError(0);
-    EXPECT_FALSE(LoadNetworkCommandLibrary());
-    EXPECT_EQ(GetLastError(), failure.error);
-    EXPECT_EQ(GetModuleHandleW(u"qtxnpxml.dll"), nullptr);
-    ClearFaults();
-  }
+  testing::ExpectAMissingPieceLeavesNothingLoaded(LoadNetworkCommandLibrary, u"qtxnpxml.dll", 19);
 }
 
 TEST(CommandFormulasTest, FaxKilobytesAndTurns) {

@@ -9,6 +9,7 @@
 #include "monitors/common/encoder_library.h"
 #include "platform/base/host.h"
 #include "platform/module/module.h"
+#include "tests/monitors/common/library_binding_checks.h"
 #include "tests/support/machine_fixture.h"
 
 namespace k460::encoder {
@@ -32,22 +33,7 @@ TEST_F(EncoderLibraryTest, GoesWithItsLastOwner) {
 }
 
 TEST_F(EncoderLibraryTest, AMissingPieceLeavesNothingLoadedAndItsReason) {
-  const struct {
-    const char* function;
-    int skip;
-    DWORD error;
-  } failures[] = {{"LoadLibraryW", 0, ERROR_MOD_NOT_FOUND},
-                  {"GetProcAddress", 0, ERROR_PROC_NOT_FOUND},
-                  {"GetProcAddress", 8, ERROR_PROC_NOT_FOUND}};
-  for (const auto& failure : failures) {
-    SCOPED_TRACE(std::string(failure.function) + " after " + std::to_string(failure.skip));
-    InjectFault(failure.function, failure.skip, 1, failure.error);
-    SetLastError(0);
-    EXPECT_FALSE(LoadEncoderLibrary());
-    EXPECT_EQ(GetLastError(), failure.error);
-    EXPECT_FALSE(Loaded());
-    ClearFaults();
-  }
+  testing::ExpectAMissingPieceLeavesNothingLoaded(LoadEncoderLibrary, u"qtxtoenc.dll", 8);
 }
 
 }  // namespace
