@@ -100,7 +100,7 @@ std::optional<CommandLibrary> LoadNetworkCommandLibrary();
 // What the commands of one job say, and what the answers tell back.
 struct CommandJob {
   std::int32_t devId = 0;  // of the job's first page
-  std::int16_t bmpRotate = 0;
+  std::int16_t bmpRotate = 0;  // of the page: not 0 when the monitor turns it
   pagestream::PageHeader header{};  // the page the command is about (turned size)
   std::string documentName;         // ANSI code page
   std::string computerName;         // ANSI code page

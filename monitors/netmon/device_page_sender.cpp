@@ -51,6 +51,14 @@ bool SameSettings(const PageHeader& a, const PageHeader& b) {
   return std::memcmp(x.data() + 4, y.data() + 4, x.size() - 4) == 0;
 }
 
+// What the commands of `page` say: its header, and from its PageInfo the
+// turn (ANGLE is corrected by it) and the kind of job (a fax asks no status).
+void TakePage(k460::command::CommandJob& command, const EncodedPage& page) {
+  command.header = page.header;
+  command.bmpRotate = page.info.BmpRotate;
+  command.devId = page.info.DevId;
+}
+
 }  // namespace
 
 BOOL SendPrintData(IniJob& job, int portId, const EncodedPage& page) {
@@ -62,7 +70,7 @@ BOOL SendPrintData(IniJob& job, int portId, const EncodedPage& page) {
     if (!objects.ok()) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     } else {
-      job.command.header = page.header;
+      TakePage(job.command, page);
       result = TRUE;
       if (!job.BeforePageHeader) {
         job.BeforePageHeader = page.header;

@@ -126,7 +126,7 @@ bool PageCutter::EncodeTurnedPage() {
 
 bool PageCutter::OnPageEnd(const PageRecord& page) {
   bool ok = bmpRotate_ == 0 || EncodeTurnedPage();
-  EncodedPage encoded{page.number, header_, {}};
+  EncodedPage encoded{page.number, page.info, header_, {}};
   ok = ok && (encoder_.EndPage(&encoded.file) || Fail(GetLastError()));
   if (!ok) encoder_.DropPage();
   EndPageFiles();

@@ -22,7 +22,9 @@ struct PageGeometry {
 
 // A printer page whose rows are all encoded into `file`.
 struct EncodedPage {
-  std::uint32_t number = 0;               // the job's page count when it ended
+  std::uint32_t number = 0;  // the job's page count when it ended
+  // As the page came: its turn, and the kind of job (DevId of page 1).
+  k460::pagestream::PageInfo info{};
   k460::pagestream::PageHeader header{};  // the header the device is told (turned size)
   std::u16string file;
 };
