@@ -179,6 +179,17 @@ TEST_F(NetmonJobTest, AfterANetworkFailureTheRestIsSwallowedAndCancelledOnce) {
   EXPECT_EQ(LeftoverFiles(), V{});
 }
 
+// Writes the whole stream to the port, as the spooler does, each write
+// taking what it can.
+void WriteWhole(const spooler::LoadedMonitor& m, HANDLE port, std::vector<std::uint8_t>& stream) {
+  for (std::size_t offset = 0; offset < stream.size();) {
+    DWORD written = 0;
+    ASSERT_TRUE(m.table2->pfnWritePort(port, stream.data() + offset, static_cast<DWORD>(stream.size() - offset),
+                                       &written));
+    offset += written;
+  }
+}
+
 TEST_F(NetmonJobTest, StartDocPortTwiceKeepsTheFirstJob) {
   const auto& m = Monitor();
   std::u16string portName = u"KP2_127.0.0.1", printer = kJobPrinter, doc = u"Twice", type = u"RAW";
@@ -188,12 +199,7 @@ TEST_F(NetmonJobTest, StartDocPortTwiceKeepsTheFirstJob) {
   ASSERT_TRUE(m.table2->pfnStartDocPort(port, printer.data(), 1, 1, reinterpret_cast<LPBYTE>(&info)));
   ASSERT_TRUE(m.table2->pfnStartDocPort(port, printer.data(), 1, 1, reinterpret_cast<LPBYTE>(&info)));
   auto stream = PrinterJob({0, 0});
-  for (std::size_t offset = 0; offset < stream.size();) {
-    DWORD written = 0;
-    ASSERT_TRUE(m.table2->pfnWritePort(port, stream.data() + offset, static_cast<DWORD>(stream.size() - offset),
-                                       &written));
-    offset += written;
-  }
+  WriteWhole(m, port, stream);
   EXPECT_TRUE(m.table2->pfnEndDocPort(port));
   EXPECT_TRUE(m.table2->pfnEndDocPort(port));
   EXPECT_TRUE(m.table2->pfnClosePort(port));
@@ -230,12 +236,7 @@ TEST_F(NetmonJobTest, AJobThatCannotStartGivesBackWhatItTookAndLeavesThePortFree
 
   ASSERT_TRUE(m.table2->pfnStartDocPort(port, printer.data(), 1, 1, nullptr));
   auto stream = PrinterJob({0});
-  for (std::size_t offset = 0; offset < stream.size();) {
-    DWORD written = 0;
-    ASSERT_TRUE(m.table2->pfnWritePort(port, stream.data() + offset, static_cast<DWORD>(stream.size() - offset),
-                                       &written));
-    offset += written;
-  }
+  WriteWhole(m, port, stream);
   EXPECT_TRUE(m.table2->pfnEndDocPort(port));
   EXPECT_TRUE(m.table2->pfnClosePort(port));
   EXPECT_EQ(Conversation(), (V{"CREATE", "DATA", "END"}));
