@@ -1,41 +1,22 @@
 # Helpers shared by every folder of the build.
 
-# Adds each listed folder that exists and carries a CMakeLists.txt, and below
-# it every sub-folder that does, so new parts of the suite join the build
-# by adding their own CMakeLists.txt only.
-function(k460_add_subdirectories)
-  foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    elseif(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
-      file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-           CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*/CMakeLists.txt)
-      list(SORT lists)
-      foreach(list IN LISTS lists)
-        get_filename_component(sub ${list} DIRECTORY)
-        # Only the outermost CMakeLists.txt of a tree: inner ones are added by it.
-        set(nested FALSE)
-        foreach(other IN LISTS lists)
-          get_filename_component(otherdir ${other} DIRECTORY)
-          if(NOT otherdir STREQUAL sub AND sub MATCHES "^${otherdir}/")
-            set(nested TRUE)
-          endif()
-        endforeach()
-        if(NOT nested)
-          add_subdirectory(${sub})
-        endif()
-      endforeach()
-    endif()
-  endforeach()
-endfunction()
-
 # A shared library of the suite (or an outside component): loaded by name at
 # run time through the platform, so it is named exactly as it is loaded
 # ("xlgraph.so"), exports only what it marks for export, and links against
 # the platform and nothing of the suite.
 function(k460_add_module name)
-  add_library(${name} SHARED ${ARGN})
+  k460_add_loadable_library(${name} ${ARGN})
   k460_runtime_part(${name})
+endfunction()
+
+# A library that only tests load by name: made like a module, but no part of
+# what the k460 tool needs.
+function(k460_add_test_module name)
+  k460_add_loadable_library(${name} ${ARGN})
+endfunction()
+
+function(k460_add_loadable_library name)
+  add_library(${name} SHARED ${ARGN})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
                         VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE k460platform)
@@ -99,11 +80,15 @@ endfunction()
 
 # A libFuzzer target (configure a tree of its own with clang and
 # -DK460_FUZZ=ON; scripts/fuzz does that and runs them all). The sources of
-# LIBRARY are compiled again into the target with coverage instrumentation and
-# the address and undefined-behaviour sanitizers, so no other target changes.
-# CORPUS names a folder of seed inputs, DICT a libFuzzer dictionary.
+# the LIBRARIES are compiled again into the target with coverage
+# instrumentation and the address and undefined-behaviour sanitizers, so no
+# other target changes; LIBS are linked as they are, for what those sources
+# use. CORPUS names a folder of seed inputs, DICT a libFuzzer dictionary.
 function(k460_add_fuzzer name)
-  cmake_parse_arguments(F "" "LIBRARY;CORPUS;DICT" "SOURCES" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS;DICT" "SOURCES;LIBRARIES;LIBS" ${ARGN})
+  if(F_UNPARSED_ARGUMENTS OR NOT F_LIBRARIES)
+    message(FATAL_ERROR "k460_add_fuzzer(${name}): give SOURCES, LIBRARIES and optionally LIBS, CORPUS, DICT")
+  endif()
   if(NOT K460_FUZZ)
     return()
   endif()
@@ -111,8 +96,25 @@ function(k460_add_fuzzer name)
     message(WARNING "K460_FUZZ needs clang; ${name} is not built")
     return()
   endif()
-  get_target_property(dir ${F_LIBRARY} SOURCE_DIR)
-  get_target_property(library_sources ${F_LIBRARY} SOURCES)
+  set(sources)
+  foreach(library IN LISTS F_LIBRARIES)
+    k460_library_sources(${library} library_sources)
+    list(APPEND sources ${library_sources})
+  endforeach()
+  add_executable(${name} ${F_SOURCES} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE k460platform ${F_LIBS})
+  set(flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(${name} PRIVATE ${flags})
+  target_link_options(${name} PRIVATE ${flags})
+  # scripts/fuzz reads this list: name, seed folder, dictionary.
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name}\t${F_CORPUS}\t${F_DICT}\n")
+endfunction()
+
+# The sources of a library target, as absolute paths.
+function(k460_library_sources library result)
+  get_target_property(dir ${library} SOURCE_DIR)
+  get_target_property(library_sources ${library} SOURCES)
   set(sources)
   foreach(source IN LISTS library_sources)
     if(IS_ABSOLUTE ${source})
@@ -121,12 +123,5 @@ function(k460_add_fuzzer name)
       list(APPEND sources ${dir}/${source})
     endif()
   endforeach()
-  add_executable(${name} ${F_SOURCES} ${sources})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE k460platform)
-  set(flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_compile_options(${name} PRIVATE ${flags})
-  target_link_options(${name} PRIVATE ${flags})
-  # scripts/fuzz reads this list: name, seed folder, dictionary.
-  file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name}\t${F_CORPUS}\t${F_DICT}\n")
+  set(${result} ${sources} PARENT_SCOPE)
 endfunction()
