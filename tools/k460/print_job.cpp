@@ -64,7 +64,7 @@ PrintDriver DriverOf(const PrinterSetup& setup) {
 void RefuseOptionsWithoutTable(const PrintOptions& o, const PrintDriver& driver) {
   const bool takesOptions = !std::holds_alternative<std::monostate>(driver.needs->settings);
   if (takesOptions || (o.copies.empty() && o.options.empty() && o.fields.empty())) return;
-  Stop(kExitBadInput, "options for " + Utf16ToUtf8(driver.library) + " are not available yet");
+  Stop(kExitBadInput, Utf16ToUtf8(driver.library) + " takes no -n, -o or --set options");
 }
 
 // The printer opened for the job, closed when printing ends.
