@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/base/text.h"
+#include "platform/base/utf16.h"
 #include "platform/engine/clip.h"
 #include "platform/engine/dc_state.h"
 #include "platform/engine/font_catalog.h"
@@ -113,17 +114,93 @@ RECTL Union(const RECTL& a, const RECTL& b) {
 
 }  // namespace
 
+namespace {
+
+// Faces that lend their glyphs to any font lacking a character, in order.
+constexpr const char16_t* kLinkedFaces[] = {kDefaultFace, u"MS Gothic"};
+
+// A piece of a string drawn in one font, and where its baseline starts.
+struct TextRun {
+  std::u16string text;
+  Font font;
+  double x = 0, y = 0;
+};
+
+// The font and its linked faces, realised in the same size, style and angle.
+std::vector<std::pair<Font, EngineFont*>> LinkedFonts(DeviceState& state, const Font& font) {
+  std::vector<std::pair<Font, EngineFont*>> chain;
+  const bool vertical = !font.face.empty() && font.face.front() == u'@';
+  if (EngineFont* primary = RealizeFont(state, font)) chain.emplace_back(font, primary);
+  for (const char16_t* face : kLinkedFaces) {
+    Font linked = font;
+    linked.face = (vertical ? u"@" : u"") + std::u16string(face);
+    linked.device = false;
+    if (EqualsNoCase(linked.face, font.face)) continue;
+    if (EngineFont* realised = RealizeFont(state, linked)) chain.emplace_back(std::move(linked), realised);
+  }
+  return chain;
+}
+
+// The string cut where the covering font changes; characters no font has
+// stay with the first font of the chain. `missing` gets the first of them.
+std::vector<TextRun> LinkRuns(DeviceState& state, const Font& font, std::u16string_view text, POINTL baseline,
+                              std::optional<char32_t>* missing) {
+  auto chain = LinkedFonts(state, font);
+  std::vector<TextRun> runs;
+  if (chain.empty()) {
+    size_t first = 0;
+    if (missing && !text.empty()) *missing = utf16::NextCodePoint(text, first);
+    return runs;
+  }
+  double x = baseline.x, y = baseline.y;
+  size_t current = chain.size();
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    const char32_t c = utf16::NextCodePoint(text, i);
+    size_t which = 0;
+    while (which < chain.size() && !chain[which].second->Covers(c)) ++which;
+    if (which == chain.size()) {
+      if (missing && !*missing) *missing = c;
+      which = 0;
+    }
+    if (which != current) {
+      runs.push_back({u"", chain[which].first, x, y});
+      current = which;
+    }
+    runs.back().text.append(text.substr(start, i - start));
+    EngineFont& realised = *chain[which].second;
+    const auto [dx, dy] = realised.Advance(*realised.GlyphOf(realised.HandleOf(c), false, false));
+    x += dx;
+    y += dy;
+  }
+  return runs;
+}
+
+}  // namespace
+
 bool DeviceContext::TextOut(POINTL baseline, std::u16string_view text, const Font& font, const TextOptions& options) {
   if (!std::isfinite(font.points) || font.points <= 0 || font.points > 10000) {
     return Fail(ERROR_INVALID_PARAMETER, false);
   }
   if (text.empty()) return true;
-  TextCommand command;
-  command.text.assign(text);
-  command.baseline = baseline;
-  command.font = font;
-  command.options = options;
-  return Draw(*state_, std::move(command));
+  std::vector<TextRun> runs = LinkRuns(*state_, font, text, baseline, nullptr);
+  if (runs.empty()) return false;  // no font at all: the reason is set
+  for (TextRun& run : runs) {
+    TextCommand command;
+    command.text = std::move(run.text);
+    command.baseline = {static_cast<LONG>(std::lround(run.x)), static_cast<LONG>(std::lround(run.y))};
+    command.font = std::move(run.font);
+    command.options = options;
+    if (!Draw(*state_, std::move(command))) return false;
+  }
+  return true;
+}
+
+std::optional<char32_t> DeviceContext::MissingCharacter(std::u16string_view text, const Font& font) {
+  std::optional<char32_t> missing;
+  if (!std::isfinite(font.points) || font.points <= 0 || font.points > 10000 || text.empty()) return missing;
+  LinkRuns(*state_, font, text, {0, 0}, &missing);
+  return missing;
 }
 
 bool RenderText(DeviceState& state, SURFOBJ* so, const Region& region, ULONG uniq, POINTL brushOrigin,

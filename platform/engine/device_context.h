@@ -262,7 +262,15 @@ class DeviceContext {
   // baseline starts. Becomes DrvTextOut when hooked (the opaque rectangle
   // drawn first by a DrvBitBlt or the engine when the device lacks
   // GCAPS_OPAQUERECT), else, or when refused, EngTextOut.
+  // Characters the font lacks are drawn in the first linked face that has
+  // them ("DejaVu Sans", then the Japanese "MS Gothic"), as runs that
+  // follow one another along the baseline; what no face has is drawn as
+  // the font's missing glyph.
   bool TextOut(POINTL baseline, std::u16string_view text, const Font& font, const TextOptions& options = {});
+  // The first character of `text` that neither the font nor a linked face
+  // has a glyph for (the first of all when no font can be realised at all);
+  // none when every character can be drawn.
+  std::optional<char32_t> MissingCharacter(std::u16string_view text, const Font& font);
 
  private:
   DeviceContext();

@@ -111,22 +111,32 @@ HGLYPH EngineFont::HandleOf(char32_t c) {
     std::lock_guard lock(request_.file->Lock());
     return FT_Get_Char_Index(request_.file->Face(), c);
   }
-  const FD_GLYPHSET* set = request_.deviceGlyphs;
-  auto find = [&](char32_t ch) -> std::optional<HGLYPH> {
-    if (!set) return std::nullopt;
-    for (ULONG i = 0; i < set->cRuns; ++i) {
-      const WCRUN& run = set->awcrun[i];
-      if (ch >= run.wcLow && ch < char32_t(run.wcLow) + run.cGlyphs) {
-        return run.phg ? run.phg[ch - run.wcLow] : HGLYPH(ch);
-      }
-    }
-    return std::nullopt;
-  };
-  if (auto hg = find(c)) return *hg;
+  if (auto hg = DeviceHandle(c)) return *hg;
   if (request_.deviceMetrics) {
-    if (auto hg = find(request_.deviceMetrics->wcDefaultChar)) return *hg;
+    if (auto hg = DeviceHandle(request_.deviceMetrics->wcDefaultChar)) return *hg;
   }
   return 0xFFFF;
+}
+
+bool EngineFont::Covers(char32_t c) {
+  if (!request_.device) return HandleOf(c) != 0;
+  return DeviceHandle(c).has_value();
+}
+
+std::optional<HGLYPH> EngineFont::DeviceHandle(char32_t c) const {
+  const FD_GLYPHSET* set = request_.deviceGlyphs;
+  if (!set) return std::nullopt;
+  for (ULONG i = 0; i < set->cRuns; ++i) {
+    const WCRUN& run = set->awcrun[i];
+    if (c >= run.wcLow && c < char32_t(run.wcLow) + run.cGlyphs) return run.phg ? run.phg[c - run.wcLow] : HGLYPH(c);
+  }
+  return std::nullopt;
+}
+
+std::pair<double, double> EngineFont::Advance(const Glyph& glyph) const {
+  if (glyph.data.ptqD.x != 0 || glyph.data.ptqD.y != 0)
+    return {glyph.data.ptqD.x / double(1LL << 32), glyph.data.ptqD.y / double(1LL << 32)};
+  return {glyph.data.fxD / 16.0 * DirectionX(), glyph.data.fxD / 16.0 * DirectionY()};
 }
 
 Glyph* EngineFont::GlyphOf(HGLYPH hg, bool bits, bool outline) {

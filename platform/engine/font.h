@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/ddi_fonts.h"
@@ -60,6 +61,9 @@ class EngineFont {
   // The glyph handle of a character (0: the font's missing glyph; 0xFFFF for
   // a device font without it).
   HGLYPH HandleOf(char32_t c);
+  // Whether the font has a glyph of its own for the character (rather than
+  // its missing glyph or a device font's default character).
+  bool Covers(char32_t c);
   // The glyph with its advance, and its bits or outline when asked for.
   Glyph* GlyphOf(HGLYPH hg, bool bits, bool outline);
   ULONG AllHandles(HGLYPH* out);
@@ -71,10 +75,13 @@ class EngineFont {
   // Ascent and descent in pixels.
   double Ascent();
   double Descent();
+  // How far a glyph moves the pen along the baseline, in pixels (x, y down).
+  std::pair<double, double> Advance(const Glyph& glyph) const;
 
  private:
   void LoadEngineGlyph(Glyph& glyph, HGLYPH hg, bool bits, bool outline);
   void LoadDeviceGlyph(Glyph& glyph, HGLYPH hg, bool bits);
+  std::optional<HGLYPH> DeviceHandle(char32_t c) const;
 
   FONTOBJ fo_{};
   FontRequest request_;

@@ -49,12 +49,9 @@ EngineString::EngineString(EngineFont& font, std::u16string text, POINTFIX origi
       ink_ = Union(ink_, box);
     }
     glyphs_.push_back(pos);
-    x += glyph->data.ptqD.x / double(1LL << 32);
-    y += glyph->data.ptqD.y / double(1LL << 32);
-    if (glyph->data.ptqD.x == 0 && glyph->data.ptqD.y == 0) {
-      x += glyph->data.fxD / 16.0 * font_.DirectionX();
-      y += glyph->data.fxD / 16.0 * font_.DirectionY();
-    }
+    const auto [dx, dy] = font_.Advance(*glyph);
+    x += dx;
+    y += dy;
   }
   // The text's cell: from the start to the end of the baseline, from the
   // ascent above it to the descent below it.

@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <optional>
 
 #include "tests/platform/engine/engine_test_support.h"
 #include "tests/platform/engine/pixel_helpers.h"
@@ -124,6 +125,42 @@ TEST_F(EngineTextTest, StylesSimulationsAndAnglesChangeTheInk) {
   EXPECT_EQ(ink(Face(u"\uFF2D\uFF33 \u660E\u671D", 30), u"\u65E5\u672C\u8A9E"), mincho);
   // A face the engine does not have is drawn in the stand-in face.
   EXPECT_EQ(ink(Face(u"No Such Face", 30), u"Text"), ink(Face(u"DejaVu Sans", 30), u"Text"));
+}
+
+// A font lacking characters borrows them from the linked faces, run after
+// run along the baseline; what no face has is named by MissingCharacter.
+TEST_F(EngineTextTest, CharactersTheFontLacksComeFromLinkedFaces) {
+  auto drawn = [&](const Font& font, const char16_t* text, RECTL* box) {
+    Clear();
+    EXPECT_TRUE(dc_->TextOut({10, 120}, text, font));
+    return Count(kPage, box);
+  };
+  const char16_t* japanese = u"\u65E5\u672C";
+  RECTL alone, linked, latin;
+  const long kanji = drawn(Face(u"MS Gothic", 30), japanese, &alone);
+  drawn(Face(u"Arial", 30), u"AB", &latin);
+  // Arial has no kanji: they come from the IPA Gothic, after the Latin run.
+  const long mixed = drawn(Face(u"Arial", 30), u"AB\u65E5\u672C", &linked);
+  EXPECT_GE(linked.right - latin.right, alone.right - alone.left - 2) << "the kanji follow the Latin run";
+  EXPECT_NEAR(Count({latin.right + 1, 0, 400, 200}), kanji, kanji / 20) << "both kanji, as the Gothic draws them";
+  EXPECT_GT(mixed, kanji);
+
+  struct Case {
+    const char* what;
+    const char16_t* face;
+    std::u16string text;
+    std::optional<char32_t> missing;
+  } cases[] = {
+      {"all in the face", u"Arial", u"Hello", std::nullopt},
+      {"kanji linked from the IPA Gothic", u"Arial", u"A\u65E5", std::nullopt},
+      {"Greek linked from DejaVu", u"Courier", u"\u03B1\u03B2", std::nullopt},
+      {"a private-use character", u"Arial", u"ok \uE000 no", U'\uE000'},
+      {"a lone surrogate", u"Arial", u"x\xD800", U'\xD800'},
+      {"private use beyond the basic plane", u"Times New Roman", u"\U000F0000", U'\U000F0000'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dc_->MissingCharacter(c.text, Face(c.face, 12)), c.missing) << c.what;
+  }
 }
 
 TEST_F(EngineTextTest, BadTextArgumentsAreRefused) {
