@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/base/base.h"
+#include "platform/base/text.h"
+#include "tools/print/print_error.h"
 
 namespace k460::tool {
 namespace {
@@ -51,26 +54,49 @@ EngineImage ToEngineImage(const print::Raster& raster) {
 
 }  // namespace
 
-EngineSink::EngineSink(engine::DeviceContext& dc) : dc_(dc) {
-  const GDIINFO& caps = dc.Caps();
-  scaleX_ = caps.ulLogPixelsX / print::kUnitsPerInch;
-  scaleY_ = caps.ulLogPixelsY / print::kUnitsPerInch;
-  offset_ = caps.ptlPhysOffset;
+// The paper and printable area the device reports, in page units.
+print::PageGeometry PaperOf(const GDIINFO& caps) {
+  const double x = print::kUnitsPerInch / std::max<ULONG>(caps.ulLogPixelsX, 1);
+  const double y = print::kUnitsPerInch / std::max<ULONG>(caps.ulLogPixelsY, 1);
+  return {{caps.szlPhysSize.cx * x, caps.szlPhysSize.cy * y},
+          print::Rect::FromSize(caps.ptlPhysOffset.x * x, caps.ptlPhysOffset.y * y, caps.ulHorzRes * x,
+                                caps.ulVertRes * y)};
 }
+
+std::string CodePoint(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return text;
+}
+
+EngineSink::EngineSink(engine::DeviceContext& dc, bool fitToPage) : dc_(dc), fitToPage_(fitToPage) {}
 
 void EngineSink::Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("the driver failed ") + what + " (error " +
                                     std::to_string(GetLastError()) + ")");
 }
 
-LONG EngineSink::X(double x) const { return static_cast<LONG>(std::lround(x * scaleX_)) - offset_.x; }
-LONG EngineSink::Y(double y) const { return static_cast<LONG>(std::lround(y * scaleY_)) - offset_.y; }
+LONG EngineSink::X(double x) const {
+  return static_cast<LONG>(std::lround((x * placement_.scale + placement_.shift.x) * scaleX_)) - offset_.x;
+}
+LONG EngineSink::Y(double y) const {
+  return static_cast<LONG>(std::lround((y * placement_.scale + placement_.shift.y) * scaleY_)) - offset_.y;
+}
 
 RECTL EngineSink::ToDevice(const print::Rect& r) const { return {X(r.left), Y(r.top), X(r.right), Y(r.bottom)}; }
 
 void EngineSink::StartDocument(const std::string&, int) {}
 
-void EngineSink::StartPage(const print::PageSetup&, int) { Check(dc_.StartPage(), "to start a page"); }
+// The device may have changed paper since the last page: its
+// capabilities are read afresh.
+void EngineSink::StartPage(const print::PageSetup& setup, int) {
+  const GDIINFO& caps = dc_.Caps();
+  scaleX_ = caps.ulLogPixelsX / print::kUnitsPerInch;
+  scaleY_ = caps.ulLogPixelsY / print::kUnitsPerInch;
+  offset_ = caps.ptlPhysOffset;
+  placement_ = PlacePage(setup.size, PaperOf(caps), fitToPage_);
+  Check(dc_.StartPage(), "to start a page");
+}
 
 void EngineSink::EndPage() { Check(dc_.EndPage(), "to end a page"); }
 
@@ -95,7 +121,24 @@ void EngineSink::ClipPath(const print::Path& outline, print::FillMode mode) {
 
 void EngineSink::ResetClip() { dc_.ResetClip(); }
 
-void EngineSink::Text(const print::Point&, const std::u16string&) { ++skipped_["text"]; }
+// The face is the engine's by name (its catalogue maps the Windows and
+// PostScript names to installed fonts); characters it lacks come from the
+// linked faces, and a character no installed font has stops the job.
+void EngineSink::Text(const print::TextOp& op) {
+  engine::Font font;
+  font.face = Utf8ToUtf16(font_.face);
+  font.points = static_cast<FLOATL>(font_.size * placement_.scale / print::kUnitsPerPoint);
+  font.bold = font_.bold;
+  font.italic = font_.italic;
+  font.escapement = static_cast<LONG>(std::lround(std::remainder(font_.angle, 360.0) * 10));
+  if (auto missing = dc_.MissingCharacter(op.text, font)) {
+    throw print::DocumentError((op.where.empty() ? std::string("text") : op.where) + ": no installed font can draw " +
+                               CodePoint(*missing) + " (font \"" + font_.face + "\")");
+  }
+  engine::TextOptions options;
+  options.color = ToColorRef(textColor_);
+  Check(dc_.TextOut(ToDevice(op.origin), op.text, font, options), "to draw text");
+}
 
 POINTL EngineSink::ToDevice(const print::Point& p) const { return {X(p.x), Y(p.y)}; }
 
@@ -108,7 +151,7 @@ std::vector<POINTL> EngineSink::ToDevice(const std::vector<print::Point>& points
 
 engine::Pen EngineSink::DevicePen() const {
   using Style = engine::Pen::Style;
-  engine::Pen pen = engine::Pen::Solid(ToColorRef(pen_.color), static_cast<FLOATL>(pen_.width * scaleX_));
+  engine::Pen pen = engine::Pen::Solid(ToColorRef(pen_.color), static_cast<FLOATL>(Length(pen_.width)));
   switch (pen_.style) {
     case print::PenStyle::None: return engine::Pen::None();
     case print::PenStyle::Solid: break;
@@ -118,7 +161,7 @@ engine::Pen EngineSink::DevicePen() const {
     case print::PenStyle::DashDotDot: pen.style = Style::DashDotDot; break;
     case print::PenStyle::Custom:
       pen.style = Style::Custom;
-      for (double d : pen_.dashes) pen.dashes.push_back(static_cast<FLOATL>(d * scaleX_));
+      for (double d : pen_.dashes) pen.dashes.push_back(static_cast<FLOATL>(Length(d)));
       break;
   }
   return pen;

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "platform/spooler/host.h"
 #include "tools/k460/device_road.h"
 #include "tools/k460/engine_sink.h"
+#include "tools/k460/page_paper.h"
 #include "tools/k460/print_drivers.h"
 #include "tools/k460/print_settings.h"
 #include "tools/k460/suite_defaults.h"
@@ -86,15 +89,6 @@ class OpenedPrinter {
   HANDLE handle_ = nullptr;
 };
 
-// The job's device mode: the driver's defaults for the printer, then the options.
-JobDevMode SettingsFor(HANDLE printer, const PrinterSetup& setup, const PrintOptions& o, const PrintDriver& driver) {
-  try {
-    return MakeJobDevMode(*driver.needs, printer, setup, o);
-  } catch (const print::OptionError& e) {
-    Stop(kExitBadInput, e.what());
-  }
-}
-
 struct Documents {
   std::vector<std::unique_ptr<print::PageSource>> sources;
   int pages = 0;
@@ -115,47 +109,128 @@ Documents ReadDocuments(const std::vector<std::string>& files, const print::Page
   return documents;
 }
 
-// Starts the driver on the printer, with the job's device mode when it
-// takes one, and the document named after the first file.
-std::unique_ptr<engine::DeviceContext> StartJob(const PrintDriver& driver, HANDLE printer, const PrinterSetup& setup,
-                                                const PrintOptions& o, const JobDevMode& settings) {
-  engine::DeviceOptions deviceOptions;
-  deviceOptions.deviceName = setup.name;
-  deviceOptions.logAddress = setup.portName;  // the port the driver prints to
-  deviceOptions.outputFile = Utf8ToUtf16(o.output);
-  auto dc = engine::DeviceContext::Open(driver.library, printer, settings.DevMode(), deviceOptions);
-  if (!dc) {
-    const DWORD error = GetLastError();
-    Stop(kExitDriver, "the driver " + Utf16ToUtf8(driver.library) + " could not be started (error " +
-                          std::to_string(error) + ")");
+// The job's device modes by the paper pages ask for, each made once.
+class PageSettings {
+ public:
+  PageSettings(const PrintDriver& driver, HANDLE printer, const PrinterSetup& setup, const PrintOptions& o)
+      : driver_(driver), printer_(printer), setup_(setup), options_(o) {}
+
+  const JobDevMode& For(const PagePaper& paper) {
+    auto found = made_.find(paper);
+    if (found != made_.end()) return found->second;
+    try {
+      return made_.emplace(paper, MakeJobDevMode(*driver_.needs, printer_, setup_, options_, paper)).first->second;
+    } catch (const print::OptionError& e) {
+      throw print::DocumentError(e.what());
+    }
   }
-  if (!dc->StartDoc(Utf8ToUtf16(o.files.front()))) {
-    Stop(kExitDriver, "the job could not be started (error " + std::to_string(GetLastError()) + ")");
+
+ private:
+  const PrintDriver& driver_;
+  HANDLE printer_;
+  const PrinterSetup& setup_;
+  const PrintOptions& options_;
+  std::map<PagePaper, JobDevMode> made_;
+};
+
+// The job's device mode: the driver's defaults for the printer, then the
+// options; checked before any document is read.
+const JobDevMode& SettingsFor(PageSettings& settings) {
+  try {
+    return settings.For({});
+  } catch (const print::DocumentError& e) {
+    Stop(kExitBadInput, e.what());
   }
-  return dc;
 }
 
-// Plays every page into the driver; a failure on the way cancels the job.
-// Answers the number of pages.
-int PlayDocuments(engine::DeviceContext& dc, EngineSink& sink, const Documents& documents, bool quiet) {
+// The driver's device for the job: started with the first page's settings
+// and reset between pages when a page needs other ones (another paper or
+// orientation), as an application does.
+class JobDevice {
+ public:
+  JobDevice(const PrintDriver& driver, HANDLE printer, const PrinterSetup& setup, const PrintOptions& o)
+      : driver_(driver), printer_(printer), setup_(setup), options_(o) {}
+
+  EngineSink& ForPage(const JobDevMode& settings, int page) {
+    if (!dc_) {
+      Start(settings);
+    } else if (settings.bytes != current_) {
+      if (!dc_->ResetDevice(settings.DevMode()))
+        throw std::runtime_error("the driver refused the settings of page " + std::to_string(page) + " (error " +
+                                 std::to_string(GetLastError()) + ")");
+    }
+    current_ = settings.bytes;
+    return *sink_;
+  }
+  // Null until the first page.
+  engine::DeviceContext* Context() const { return dc_.get(); }
+  EngineSink* Sink() { return sink_ ? &*sink_ : nullptr; }
+
+ private:
+  // Starts the driver on the printer, with the job's device mode when it
+  // takes one, and the document named after the first file.
+  void Start(const JobDevMode& settings) {
+    engine::DeviceOptions deviceOptions;
+    deviceOptions.deviceName = setup_.name;
+    deviceOptions.logAddress = setup_.portName;  // the port the driver prints to
+    deviceOptions.outputFile = Utf8ToUtf16(options_.output);
+    dc_ = engine::DeviceContext::Open(driver_.library, printer_, settings.DevMode(), deviceOptions);
+    if (!dc_) {
+      const DWORD error = GetLastError();
+      Stop(kExitDriver, "the driver " + Utf16ToUtf8(driver_.library) + " could not be started (error " +
+                            std::to_string(error) + ")");
+    }
+    if (!dc_->StartDoc(Utf8ToUtf16(options_.files.front()))) {
+      Stop(kExitDriver, "the job could not be started (error " + std::to_string(GetLastError()) + ")");
+    }
+    sink_.emplace(*dc_, settings.fitToPage);
+  }
+
+  const PrintDriver& driver_;
+  HANDLE printer_;
+  const PrinterSetup& setup_;
+  const PrintOptions& options_;
+  std::unique_ptr<engine::DeviceContext> dc_;
+  std::optional<EngineSink> sink_;
+  std::vector<std::uint8_t> current_;
+};
+
+// The settings a page prints with; says so when its paper cannot be had.
+const JobDevMode& SettingsForPage(PageSettings& settings, const print::Page& content, const std::string& where) {
+  const PagePaper paper = PaperOfPage(content.setup);
+  const JobDevMode& chosen = settings.For(paper);
+  const bool unknownSize = content.setup.size && content.setup.mediaName.empty() && paper.media.empty();
+  if (chosen.pagePaperRefused || unknownSize) {
+    const std::string asked = paper.media.empty() ? PageSizeText(content.setup) : paper.media;
+    std::cerr << "k460 print: " << where << ": the printer has no paper " << asked
+              << "; the page is printed on the job's paper\n";
+  }
+  return chosen;
+}
+
+// Plays every page into the driver, starting the job with the first one;
+// a failure on the way cancels the job. Answers the number of pages.
+int PlayDocuments(JobDevice& device, PageSettings& settings, const Documents& documents, bool quiet) {
   int page = 0;
   try {
     for (const auto& document : documents.sources) {
-      sink.StartDocument(document->Source(), document->PageCount());
       for (int i = 0; i < document->PageCount(); ++i) {
         print::Page content = document->LoadPage(i);
         for (const auto& warning : content.warnings) std::cerr << "k460 print: " << warning << "\n";
         ++page;
+        const std::string where = document->Source() + ": page " + std::to_string(i + 1);
+        EngineSink& sink = device.ForPage(SettingsForPage(settings, content, where), page);
+        if (i == 0) sink.StartDocument(document->Source(), document->PageCount());
         if (!quiet) std::cerr << "page " << page << "/" << documents.pages << " " << document->Source() << "\n";
         print::PlayPage(content, i + 1, sink);
       }
-      sink.EndDocument();
+      if (EngineSink* sink = device.Sink()) sink->EndDocument();
     }
   } catch (const print::DocumentError& e) {
-    dc.AbortDoc();
-    Stop(kExitBadInput, std::string(e.what()) + "; the job was cancelled");
+    if (device.Context()) device.Context()->AbortDoc();
+    Stop(kExitBadInput, std::string(e.what()) + (device.Context() ? "; the job was cancelled" : ""));
   } catch (const std::exception& e) {
-    dc.AbortDoc();
+    if (device.Context()) device.Context()->AbortDoc();
     Stop(kExitDriver, std::string(e.what()) + "; the job was cancelled");
   }
   return page;
@@ -182,11 +257,6 @@ DWORD EndJob(engine::DeviceContext& dc) {
   return jobId;
 }
 
-void ReportSkipped(const EngineSink& sink) {
-  for (const auto& [kind, count] : sink.Skipped())
-    std::cerr << "k460 print: " << count << " " << kind << " operation(s) are not drawn yet by this engine\n";
-}
-
 void ReportPrinted(const PrintOptions& o, const PrinterSetup& setup, int pages, DWORD jobId,
                    std::chrono::steady_clock::time_point started) {
   auto record = FinishedRecord(jobId);
@@ -205,14 +275,14 @@ int PrintToPrinter(const PrintOptions& o) {
     const PrintDriver driver = DriverOf(setup);
     RefuseOptionsWithoutTable(o, driver);
     OpenedPrinter printer(setup);
-    const JobDevMode settings = SettingsFor(printer.handle(), setup, o, driver);
-    const Documents documents = ReadDocuments(o.files, settings.geometry);
-    auto dc = StartJob(driver, printer.handle(), setup, o, settings);
-    EngineSink sink(*dc);
-    const int pages = PlayDocuments(*dc, sink, documents, o.quiet);
-    const DWORD jobId = EndJob(*dc);
-    dc->Close();
-    ReportSkipped(sink);
+    PageSettings settings(driver, printer.handle(), setup, o);
+    const JobDevMode& job = SettingsFor(settings);
+    const Documents documents = ReadDocuments(o.files, job.geometry);
+    JobDevice device(driver, printer.handle(), setup, o);
+    const int pages = PlayDocuments(device, settings, documents, o.quiet);
+    if (!device.Context()) Stop(kExitBadInput, "nothing to print: the documents have no pages");
+    const DWORD jobId = EndJob(*device.Context());
+    device.Context()->Close();
     ReportPrinted(o, setup, pages, jobId, started);
     return 0;
   } catch (const Stopped& stopped) {

@@ -40,15 +40,51 @@ std::vector<std::uint8_t> PrinterDevMode(HANDLE printer) {
   return {devMode, devMode + size};
 }
 
+// Whether the driver itself scales pages onto another paper (output-media).
+bool DriverScalesToPaper(const JobSettings& settings) { return settings.pv.pvPrintToPaper != 0; }
+bool DriverScalesToPaper(const HostDevMode& devMode) { return devMode.blocks.hsZoomToPaper == 1; }
+
+// What the options left for the print host to do.
+struct HostChoices {
+  bool fitToPage = false;
+  bool pagePaperRefused = false;
+};
+
+// The page's paper and orientation where the person gave none; a paper
+// the driver does not have is left out.
+template <typename Record>
+bool AddPagePaper(print::OptionMapper<Record>& mapper, const PagePaper& page) {
+  if (page.orientation != print::Orientation::Unspecified && !mapper.Given().Has("orientation-requested"))
+    mapper.AddOption("orientation-requested", page.orientation == print::Orientation::Landscape ? "4" : "3");
+  if (page.media.empty() || mapper.Given().Has("media")) return true;
+  try {
+    mapper.AddOption("media", page.media);
+    return true;
+  } catch (const print::OptionError&) {
+    return false;
+  }
+}
+
 // -n, -o and --set, mapped onto the record by the driver's option table.
 template <typename Record>
-void ApplyOptions(Record& record, const print::OptionTable<Record>& table, const std::string& driver,
-                  const PrintOptions& o) {
+HostChoices ApplyOptions(Record& record, const print::OptionTable<Record>& table, const std::string& driver,
+                         const PrintOptions& o, const PagePaper& page) {
   print::OptionMapper<Record> mapper(table, driver);
   if (!o.copies.empty()) mapper.AddOption("copies", o.copies);
   for (const auto& option : o.options) mapper.AddOptions(option);
   for (const auto& field : o.fields) mapper.AddFieldAssignment(field);
+  HostChoices choices;
+  choices.pagePaperRefused = !AddPagePaper(mapper, page);
   mapper.Apply(record);
+  const print::GivenOptions& given = mapper.Given();
+  choices.fitToPage = given.Has("fit-to-page") && given.Value("fit-to-page") && !DriverScalesToPaper(record);
+  return choices;
+}
+
+JobDevMode WithChoices(JobDevMode job, const HostChoices& choices) {
+  job.fitToPage = choices.fitToPage;
+  job.pagePaperRefused = choices.pagePaperRefused;
+  return job;
 }
 
 template <typename Record>
@@ -71,10 +107,10 @@ JobSettings PclStoredSettings(HANDLE printer, const PrinterSetup& setup) {
 }
 
 JobDevMode PclJobDevMode(const print::OptionTable<JobSettings>& table, const std::string& driver, HANDLE printer,
-                         const PrinterSetup& setup, const PrintOptions& o) {
+                         const PrinterSetup& setup, const PrintOptions& o, const PagePaper& page) {
   JobSettings settings = PclStoredSettings(printer, setup);
-  ApplyOptions(settings, table, driver, o);
-  return {BytesOf(settings), print::PclPageGeometry(settings)};
+  const HostChoices choices = ApplyOptions(settings, table, driver, o, page);
+  return WithChoices({BytesOf(settings), print::PclPageGeometry(settings)}, choices);
 }
 
 // ---- The host-based driver ------------------------------------------------------
@@ -89,12 +125,12 @@ HostDevMode HostDefaultDevMode(HANDLE printer) {
 }
 
 JobDevMode HostJobDevMode(const print::OptionTable<HostDevMode>& table, const std::string& driver, HANDLE printer,
-                          const PrintOptions& o) {
+                          const PrintOptions& o, const PagePaper& page) {
   HostDevMode devMode = HostDefaultDevMode(printer);
-  ApplyOptions(devMode, table, driver, o);
+  const HostChoices choices = ApplyOptions(devMode, table, driver, o, page);
   JobDevMode job{std::vector<std::uint8_t>(hostsettings::kHostDevModeSize), print::HostPageGeometry(devMode)};
   hostsettings::StoreHostDevMode(devMode, std::span<std::uint8_t, hostsettings::kHostDevModeSize>(job.bytes));
-  return job;
+  return WithChoices(std::move(job), choices);
 }
 
 // A driver that takes no settings prints on the locale's paper.
@@ -105,13 +141,13 @@ JobDevMode DriverDefaultDevMode() {
 }  // namespace
 
 JobDevMode MakeJobDevMode(const PrintDriverNeeds& driver, HANDLE printer, const PrinterSetup& setup,
-                          const PrintOptions& o) {
+                          const PrintOptions& o, const PagePaper& page) {
   const std::string name = Utf16ToUtf8(driver.library);
   return std::visit(
       Overloaded{
           [&](std::monostate) { return DriverDefaultDevMode(); },
-          [&](OptionTableOf<JobSettings> table) { return PclJobDevMode(table(), name, printer, setup, o); },
-          [&](OptionTableOf<HostDevMode> table) { return HostJobDevMode(table(), name, printer, o); },
+          [&](OptionTableOf<JobSettings> table) { return PclJobDevMode(table(), name, printer, setup, o, page); },
+          [&](OptionTableOf<HostDevMode> table) { return HostJobDevMode(table(), name, printer, o, page); },
       },
       driver.settings);
 }

@@ -180,7 +180,8 @@ struct ResetClipOp {
 struct TextOp {
   Point origin;
   std::u16string text;
-  bool operator==(const TextOp&) const = default;
+  std::string where;  // "file:line" of a script's text, for messages; not part of the drawing
+  bool operator==(const TextOp& other) const { return origin == other.origin && text == other.text; }
 };
 struct LineOp {
   Point from;

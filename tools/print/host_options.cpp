@@ -354,8 +354,8 @@ void ApplyOutputMedia(Record& r, int deviceCode, const GivenOptions& given) {
 }
 
 void ApplyFitToPage(Record& r, int v, const GivenOptions& given) {
-  if (v && r.blocks.hsZoomToPaper != 1)
-    throw OptionError(given.Text("fit-to-page") + " needs output-media=PAPER: the page is scaled from media onto it");
+  // Without output-media the print host scales each page onto the printable area itself.
+  if (r.blocks.hsZoomToPaper != 1) return;
   if (v && r.blocks.hsZoom != 1000)
     throw OptionError(given.Text("fit-to-page") + " cannot be combined with " + given.Text("zoom"));
   r.blocks.hsFitToPaper = v;
@@ -391,7 +391,7 @@ const std::vector<OptionRule<Record>>& Rules() {
       {"density", Range(-50, 50), ApplyDensity, "print density"},
       {"zoom", Range(25, 400), ApplyZoom, "scale in percent"},
       {"output-media", Choices(OutputMediaChoices()), ApplyOutputMedia, "print on another paper size"},
-      {"fit-to-page", kBoolean, ApplyFitToPage, "scale the page onto output-media"},
+      {"fit-to-page", kBoolean, ApplyFitToPage, "scale each page to the printable area (with output-media: by the driver)"},
       {"outputorder", Choices(kOutputOrders), ApplyOutputOrder, "reverse: last page first"},
   };
   return rules;

@@ -1,6 +1,7 @@
 #include "tools/print/media.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/base/text.h"
 
@@ -58,6 +59,16 @@ const Media* FindMediaByName(std::string_view name) {
 const Media* FindMediaByCode(int paperCode) {
   for (const Media& media : kMedia)
     if (media.paperCode == paperCode) return &media;
+  return nullptr;
+}
+
+const Media* FindMediaBySize(double width, double height) {
+  constexpr double kTolerance = 2 * kUnitsPerMillimetre;
+  const double shorter = std::min(width, height), longer = std::max(width, height);
+  for (const Media& media : kMedia) {
+    if (std::abs(media.physicalWidth - shorter) <= kTolerance && std::abs(media.physicalLength - longer) <= kTolerance)
+      return &media;
+  }
   return nullptr;
 }
 

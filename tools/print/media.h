@@ -32,6 +32,9 @@ std::span<const Media> MediaTable();
 // By name or alias, letters compared without regard to case; null if none.
 const Media* FindMediaByName(std::string_view name);
 const Media* FindMediaByCode(int paperCode);
+// The paper of this size (page units) in either orientation, within two
+// millimetres; null if none.
+const Media* FindMediaBySize(double width, double height);
 
 // Where a document's page goes: the paper and its printable area, page units.
 struct PageGeometry {

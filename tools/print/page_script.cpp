@@ -221,7 +221,7 @@ class ScriptParser {
   }
 
   Document Parse(std::string_view text) {
-    int lineNumber = 0;
+    int& lineNumber = lineNumber_;
     while (!text.empty()) {
       const std::size_t end = text.find('\n');
       const std::string_view line = text.substr(0, end);
@@ -464,7 +464,7 @@ class ScriptParser {
     const Point origin = args.NextPoint();
     const std::string& text = args.Word("TEXT");
     if (!args.AtEnd()) args.Fail("unexpected " + Quote(args.Peek()) + "; put a text that holds blanks in quotes");
-    Add(TextOp{origin, Utf8ToUtf16(text)});
+    Add(TextOp{origin, Utf8ToUtf16(text), name_ + ":" + std::to_string(lineNumber_)});
   }
 
   void Line(Args& args) {
@@ -561,6 +561,7 @@ class ScriptParser {
   }
 
   std::string name_;
+  int lineNumber_ = 0;  // the line being read
   std::filesystem::path base_;
   Document document_;
   double unit_ = kUnitsPerPoint;

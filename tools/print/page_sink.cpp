@@ -28,7 +28,7 @@ void PlayOperation(const Operation& operation, PageSink& sink) {
         else if constexpr (std::is_same_v<T, ClipRectOp>) sink.ClipRect(op.rect);
         else if constexpr (std::is_same_v<T, ClipPathOp>) sink.ClipPath(op.path, op.mode);
         else if constexpr (std::is_same_v<T, ResetClipOp>) sink.ResetClip();
-        else if constexpr (std::is_same_v<T, TextOp>) sink.Text(op.origin, op.text);
+        else if constexpr (std::is_same_v<T, TextOp>) sink.Text(op);
         else if constexpr (std::is_same_v<T, LineOp>) sink.Line(op.from, op.to);
         else if constexpr (std::is_same_v<T, PolylineOp>) sink.Polyline(op.points);
         else if constexpr (std::is_same_v<T, BezierOp>) sink.Bezier(op.points);

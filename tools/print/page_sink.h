@@ -33,7 +33,7 @@ class PageSink {
   virtual void ResetClip() = 0;
 
   // Drawing.
-  virtual void Text(const Point& origin, const std::u16string& text) = 0;
+  virtual void Text(const TextOp& text) = 0;
   virtual void Line(const Point& from, const Point& to) = 0;
   virtual void Polyline(const std::vector<Point>& points) = 0;
   virtual void Bezier(const std::vector<Point>& points) = 0;

@@ -318,8 +318,8 @@ void ApplyOutputMedia(Record& r, int code, const GivenOptions& given) {
 }
 
 void ApplyFitToPage(Record& r, int v, const GivenOptions& given) {
-  if (v && r.pv.pvPrintToPaper == 0)
-    throw OptionError(given.Text("fit-to-page") + " needs output-media=PAPER: the page is scaled from media onto it");
+  // Without output-media the print host scales each page onto the printable area itself.
+  if (r.pv.pvPrintToPaper == 0) return;
   if (v && r.pv.pvZoom != 100)
     throw OptionError(given.Text("fit-to-page") + " cannot be combined with " + given.Text("zoom"));
   r.pv.pvFitToPaper = v;
@@ -352,7 +352,7 @@ const std::vector<OptionRule<Record>>& Rules() {
       {"density", Range(-50, 50), ApplyDensity, "print density"},
       {"zoom", Range(25, 400), ApplyZoom, "scale in percent"},
       {"output-media", Choices(OutputMediaChoices()), ApplyOutputMedia, "print on another paper size"},
-      {"fit-to-page", kBoolean, ApplyFitToPage, "scale the page onto output-media"},
+      {"fit-to-page", kBoolean, ApplyFitToPage, "scale each page to the printable area (with output-media: by the driver)"},
       {"outputorder", Choices(kOutputOrders), ApplyOutputOrder, "reverse: last page first"},
   };
   return rules;

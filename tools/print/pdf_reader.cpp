@@ -96,9 +96,9 @@ class PdfSource final : public PageSource {
     if (orientation == poppler::page::landscape || orientation == poppler::page::seascape) std::swap(widthPt, heightPt);
     if (!(widthPt > 0 && heightPt > 0)) throw DocumentError(where + ": the page has no size");
 
-    const Rect dest = PlaceKeepingAspect(widthPt, heightPt, options_.geometry.printable);
-    // Render at rasterDpi of the placed size: the raster needs no second scaling.
-    const double dpi = options_.rasterDpi * (dest.Width() / kUnitsPerInch) / (widthPt / 72.0);
+    // The page in its own coordinates: the print host places it on the paper.
+    const Rect dest{0, 0, widthPt * kUnitsPerPoint, heightPt * kUnitsPerPoint};
+    const double dpi = options_.rasterDpi;
     const double pixels = (widthPt / 72.0 * dpi) * (heightPt / 72.0 * dpi) * (options_.color ? 3 : 1);
     if (!(dpi > 0) || pixels > static_cast<double>(kMaxImageBytes))
       throw DocumentError(where + ": too large to rasterise at " + std::to_string(int(options_.rasterDpi)) + " dpi");
@@ -112,7 +112,7 @@ class PdfSource final : public PageSource {
       throw DocumentError(where + ": cannot be rendered" + call.Reason());
 
     Page result;
-    result.setup.size = Size{widthPt * kUnitsPerPoint, heightPt * kUnitsPerPoint};
+    result.setup.size = Size{dest.Width(), dest.Height()};
     result.setup.orientation = widthPt > heightPt ? Orientation::Landscape : Orientation::Portrait;
     result.operations.push_back(ImageOp{std::make_shared<const Raster>(ToRaster(image)), dest});
     if (index == 0) result.warnings = loadWarnings_;

@@ -6,11 +6,11 @@
 namespace k460::print {
 
 struct ReadOptions {
-  // The job's page: images and rasterised PDF pages are placed on its
-  // printable area. Page scripts draw in page coordinates and ignore it.
+  // The job's page: images are placed on its printable area. Page scripts
+  // and PDF pages come in their own page's coordinates and ignore it.
   PageGeometry geometry = GeometryFor(*FindMediaByName("A4"), false);
-  // Resolution at which a PDF page is rasterised, in dots per inch of its
-  // placed size (the pixels that reach the driver, before any zoom).
+  // Resolution at which a PDF page is rasterised, in dots per inch of the
+  // page's own size.
   double rasterDpi = 300;
   // PDF pages are rasterised in colour (RGB) rather than in gray.
   bool color = false;

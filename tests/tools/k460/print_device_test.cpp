@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,15 @@ struct DecodedPage {
   std::string error;
   unsigned width = 0, height = 0;
   long black = 0;
+  std::vector<png_byte> grey;  // a byte a pixel, rows top first
+
+  // Black pixels within [left, right) x [top, bottom).
+  long BlackWithin(unsigned left, unsigned top, unsigned right, unsigned bottom) const {
+    long n = 0;
+    for (unsigned y = top; y < std::min(bottom, height); ++y)
+      for (unsigned x = left; x < std::min(right, width); ++x) n += grey[std::size_t{y} * width + x] < 128;
+    return n;
+  }
 };
 
 DecodedPage DecodePng(const std::filesystem::path& file) {
@@ -82,6 +92,7 @@ DecodedPage DecodePng(const std::filesystem::path& file) {
   page.width = image.width;
   page.height = image.height;
   for (png_byte value : grey) page.black += value < 128;
+  page.grey = std::move(grey);
   return page;
 }
 
@@ -224,6 +235,26 @@ TEST_F(PrintDeviceTest, SamplePagesArriveAtTheDeviceAsImages) {
       EXPECT_GT(image.black, 10000);  // the page's drawing reached the device
     }
   }
+}
+
+// The sample's text reaches the device's pages: the heading on page 1
+// (baseline 25 mm down, from 20 mm right, at 600 dpi), and page 2's line
+// within the A5 landscape page, which the driver centres on the first
+// page's A4 sheet: nothing lies above that page.
+TEST_F(PrintDeviceTest, TextReachesTheDevicesPages) {
+  ProgramRun run = K460("print -q --device 127.0.0.1:" + DevicePort() + " " + Sample());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  auto jobs = Device().core().Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_EQ(jobs[0].pages.size(), 2u);
+  DecodedPage first = DecodePng(root() / "device" / jobs[0].folder / jobs[0].pages[0].image);
+  DecodedPage second = DecodePng(root() / "device" / jobs[0].folder / jobs[0].pages[1].image);
+  ASSERT_EQ(first.error + second.error, "");
+  EXPECT_GT(first.BlackWithin(472, 470, 2400, 600), 20000) << "the heading";
+  EXPECT_EQ(first.BlackWithin(0, 0, first.width, 440), 0) << "nothing above the heading";
+  const unsigned pageTop = (second.height - 3496) / 2;  // A5's short side, 148 mm
+  EXPECT_EQ(second.BlackWithin(0, 0, second.width, pageTop), 0) << "nothing above the A5 page";
+  EXPECT_GT(second.BlackWithin(0, pageTop, second.width, second.height), 100000);
 }
 
 TEST_F(PrintDeviceTest, DemoPrintsToItsOwnDeviceAndPutsThePrinterBack) {

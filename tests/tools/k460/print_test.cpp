@@ -209,3 +209,140 @@ TEST_F(PrintCommandTest, HostBasedDriverWritesOneSheetPerPageWithWhatWasDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each page of a PCL XL job: its BeginPage's paper (the MediaSize
+// enumeration, -1 for a named or custom size), its orientation (0 portrait,
+// 1 landscape) and the points where its drawing starts (SetCursor).
+struct XlPage {
+  int mediaSize = -1;
+  int orientation = -1;
+  std::vector<std::pair<double, double>> cursors;
+};
+
+const pclxl::Attribute* AttributeOf(const pclxl::Operator& op, std::string_view name) {
+  for (const auto& attribute : op.attributes)
+    if (pclxl::AttributeName(attribute.id) == name) return &attribute;
+  return nullptr;
+}
+
+std::vector<XlPage> XlPages(const pclxl::Job& job) {
+  std::vector<XlPage> pages;
+  for (const auto& item : job.items) {
+    const auto* op = std::get_if<pclxl::Operator>(&item);
+    if (!op) continue;
+    const std::string_view name = pclxl::OperatorName(op->code);
+    if (name == "BeginPage") {
+      XlPage& page = pages.emplace_back();
+      const auto* media = AttributeOf(*op, "MediaSize");
+      if (media && media->value.type == pclxl::DataType::UByte) page.mediaSize = int(media->value.numbers.at(0));
+      if (const auto* turn = AttributeOf(*op, "Orientation")) page.orientation = int(turn->value.numbers.at(0));
+    } else if (name == "SetCursor" && !pages.empty()) {
+      if (const auto* point = AttributeOf(*op, "Point"))
+        pages.back().cursors.emplace_back(point->value.numbers.at(0), point->value.numbers.at(1));
+    }
+  }
+  return pages;
+}
+
+// Drawing that starts within the rectangle (page coordinates of the job).
+int CursorsWithin(const XlPage& page, double left, double top, double right, double bottom) {
+  int n = 0;
+  for (const auto& [x, y] : page.cursors) n += x >= left && x < right && y >= top && y < bottom;
+  return n;
+}
+
+// PCL XL's MediaSize and Orientation enumerations.
+constexpr int kLetter = 0, kA4 = 2, kA3 = 5, kA5 = 16;
+constexpr int kPortrait = 0, kLandscape = 1;
+
+// Text is drawn: the sample's heading reaches the PCL XL page as glyph
+// drawing where the heading stands (20 mm, 25 mm baseline: page origin
+// 100 dots), and a page that draws nothing is still a page.
+TEST_F(PrintCommandTest, TextReachesThePclXlPage) {
+  CommandRun run = K460("print -q --driver xlgraph --output " + Output() + " " + Sample("sample.k460"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("not drawn"), std::string::npos) << run.output;
+  std::vector<XlPage> pages = XlPages(ReadJob());
+  ASSERT_EQ(pages.size(), 2u);
+  // The heading's capitals span 470..590 dots down the page and run from 472 dots right.
+  EXPECT_GT(CursorsWithin(pages[0], 372, 350, 2400, 495), 50);
+
+  std::ofstream(root() / "blank.k460") << "page A4\npage A4\nfont \"Arial\" 20pt\ntext 20mm 25mm \"Hello\"\n";
+  run = K460("print -q --driver xlgraph --output " + Output() + " " + (root() / "blank.k460").string());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  pages = XlPages(ReadJob());
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(CursorsWithin(pages[0], 1, 1, 1e9, 1e9), 0) << "the blank page (its set-up puts the cursor at 0, 0)";
+  EXPECT_GT(CursorsWithin(pages[1], 372, 350, 1200, 495), 20);
+}
+
+// Each page prints on the paper it asks for, unless the person fixed the
+// paper (-o media) or the orientation (-o orientation-requested) for the job.
+TEST_F(PrintCommandTest, EachPagePrintsOnThePaperItAsksFor) {
+  std::ofstream(root() / "papers.k460") << "page A4\npage A5 landscape\npage Letter\npage 420mm 297mm\npage\n"
+                                           "page 100mm 150mm\n";
+  struct Case {
+    std::string arguments;
+    std::vector<std::pair<int, int>> papers;  // (MediaSize, Orientation) of each page
+  };
+  const std::string script = (root() / "papers.k460").string();
+  const Case cases[] = {
+      // A page without a size, or of a size no paper has, goes on the job's paper.
+      {script,
+       {{kA4, kPortrait}, {kA5, kLandscape}, {kLetter, kPortrait}, {kA3, kLandscape}, {kA4, kPortrait},
+        {kA4, kPortrait}}},
+      {"-o media=A3 " + script,
+       {{kA3, kPortrait}, {kA3, kLandscape}, {kA3, kPortrait}, {kA3, kLandscape}, {kA3, kPortrait},
+        {kA3, kPortrait}}},
+      {"-o landscape " + script,
+       {{kA4, kLandscape}, {kA5, kLandscape}, {kLetter, kLandscape}, {kA3, kLandscape}, {kA4, kLandscape},
+        {kA4, kLandscape}}},
+      {"-o media=Letter -o portrait " + script, std::vector<std::pair<int, int>>(6, {kLetter, kPortrait})},
+      // A PDF's pages: A4, then A5 landscape.
+      {Sample("sample.pdf"), {{kA4, kPortrait}, {kA5, kLandscape}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    CommandRun run = K460("print -q --driver xlgraph --output " + Output() + " " + c.arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::pair<int, int>> papers;
+    for (const XlPage& page : XlPages(ReadJob())) papers.emplace_back(page.mediaSize, page.orientation);
+    EXPECT_EQ(papers, c.papers);
+  }
+  // The page no paper fits is named.
+  CommandRun run = K460("print -q --driver xlgraph --output " + Output() + " " + script);
+  EXPECT_NE(run.output.find("papers.k460: page 6: the printer has no paper 100 x 150 mm"), std::string::npos)
+      << run.output;
+}
+
+// The host-based driver keeps the first page's paper for the sheets of the
+// whole document: the job's paper is the first page's.
+TEST_F(PrintCommandTest, HostBasedSheetsTakeTheFirstPagesPaper) {
+  std::ofstream(root() / "a5.k460") << "page A5 landscape\npage A4 portrait\n";
+  CommandRun run = K460("print -q --driver hbgraph --output " + Output() + " " + (root() / "a5.k460").string());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  CommandRun dump = K460("dump " + Output());
+  const auto pages = PageFields(dump.output);
+  ASSERT_EQ(pages.size(), 2u) << dump.output;
+  for (const auto& page : pages) {
+    EXPECT_EQ(page.at("Paper"), "A5");
+    EXPECT_EQ(page.at("Orient"), "LANDSCAPE");
+  }
+}
+
+// Text no installed font can draw stops the job, naming the script's line.
+TEST_F(PrintCommandTest, TextNoFontCanDrawIsAnErrorNamingTheLine) {
+  std::ofstream(root() / "private.k460") << "page A4\ntext 10mm 10mm \"fine\"\n\ntext 10mm 20mm \"\xEE\x80\x80\"\n";
+  for (const std::string driver : {"xlgraph", "hbgraph"}) {
+    SCOPED_TRACE(driver);
+    CommandRun run =
+        K460("print -q --driver " + driver + " --output " + Output() + " " + (root() / "private.k460").string());
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("private.k460:4: no installed font can draw U+E000"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(Output()) && std::filesystem::file_size(Output()) > 0);
+  }
+}
+
+}  // namespace

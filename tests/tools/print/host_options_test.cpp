@@ -84,6 +84,8 @@ TEST_F(HostOptions, EachOptionSetsItsFields) {
       {{"toner-save=yes"}, {{"hsTonerSave", "1"}}},
       {{"density=-7"}, {{"hsDensity", "-7"}}},
       {{"zoom=150"}, {{"hsZoom", "1500"}}},
+      // Alone, fit-to-page is the print host's: the driver's record is untouched.
+      {{"fit-to-page"}, {{"hsZoomToPaper", "0"}, {"hsFitToPaper", "0"}}},
       {{"output-media=A3 fit-to-page"}, {{"hsZoomToPaper", "1"}, {"hsZoomPaper", "6"}, {"hsFitToPaper", "1"}}},
       {{"output-media=A4"}, {{"hsZoomPaper", "0"}, {"hsFitToPaper", "0"}}},
       {{"outputorder=reverse"}, {{"dpReverseOrder", "1"}, {"hsOutputOrder", "1"}}},
@@ -147,7 +149,6 @@ TEST_F(HostOptions, BadOptionsAndCombinationsNameWhatIsWrong) {
       {{"punch=triple-top staple=dual-left"}, "punch=triple-top cannot be combined with staple=dual-left"},
       {{"punch=left staple=dual-right"}, "punch=left cannot be combined with staple=dual-right"},
       {{"page-border=single"}, "page-border=single needs number-up=2, 4 or 8"},
-      {{"fit-to-page"}, "fit-to-page needs output-media=PAPER: the page is scaled from media onto it"},
       {{"fit-to-page output-media=A3 zoom=50"}, "fit-to-page cannot be combined with zoom=50"},
       {{"media-type=envelope media-source=Cassette1"},
        "media-type=envelope needs InputSlot=Auto or InputSlot=Manual, not InputSlot=Cassette1"},

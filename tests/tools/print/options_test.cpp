@@ -79,6 +79,8 @@ TEST_F(PclOptions, EachOptionSetsItsFields) {
       {{"density=-5"}, {{"pvDensity", "-5"}}},
       {{"density=+50"}, {{"pvDensity", "50"}}},
       {{"zoom=150"}, {{"pvZoom", "150"}}},
+      // Alone, fit-to-page is the print host's: the driver's record is untouched.
+      {{"fit-to-page"}, {{"pvPrintToPaper", "0"}, {"pvFitToPaper", "0"}}},
       {{"output-media=A3 fit-to-page"},
        {{"pvPrintToPaper", "1"},
         {"pvPrintToPaperSize", "8"},
@@ -192,7 +194,6 @@ TEST_F(PclOptions, BadOptionsAndValuesSayWhatIsValid) {
       {{"punch=top staple=dual-left"}, "punch=top cannot be combined with staple=dual-left"},
       {{"shift=true staple=top-left"}, "shift=true cannot be combined with staple=top-left"},
       {{"page-border=single"}, "page-border=single needs number-up=2, 4 or 8"},
-      {{"fit-to-page=true"}, "fit-to-page=true needs output-media=PAPER: the page is scaled from media onto it"},
       {{"fit-to-page output-media=A3 zoom=50"}, "fit-to-page cannot be combined with zoom=50"},
       {{"output-media=A3 number-up=2"}, "output-media=A3 needs one page a sheet (number-up=1, no booklet)"},
       {{"media-type=thick InputSlot=Cassette1"},

@@ -27,10 +27,14 @@ const Raster& ImageOf(const Page& page) {
   return *std::get<ImageOp>(page.operations.at(0)).raster;
 }
 
-// samples/sample.pdf page 1 is A4 (595 x 842 pt); at 300 dpi of its placed
-// width (4760 dots) a PDF point is 4 pixels and y counts from the top.
-TEST(PdfReader, PagesAreRasterisedAndPlaced) {
-  ReadOptions options;  // A4 portrait, 300 dpi, gray
+// The pixel of a PDF point (from the page's top-left corner) at `dpi`.
+int Px(double points, double dpi = 300) { return static_cast<int>(points * dpi / 72); }
+
+// samples/sample.pdf page 1 is A4 (595 x 842 pt), rasterised at 300 dpi of
+// its own size with y counting from the top; the page keeps its own
+// coordinates (the print host places it on the paper).
+TEST(PdfReader, PagesAreRasterisedInTheirOwnCoordinates) {
+  ReadOptions options;  // 300 dpi, gray
   auto source = OpenPdfDocument(kSample, options);
   ASSERT_EQ(source->PageCount(), 2);
   EXPECT_EQ(source->Source(), kSample);
@@ -41,25 +45,21 @@ TEST(PdfReader, PagesAreRasterisedAndPlaced) {
   EXPECT_NEAR(first.setup.size->width, 595 * kUnitsPerPoint, 1e-9);
   const Raster& page1 = ImageOf(first);
   EXPECT_EQ(page1.format, PixelFormat::Gray8);
-  EXPECT_EQ(page1.width, 2380);
-  EXPECT_NEAR(page1.height, 3368, 1);
-  EXPECT_LT(page1.At(1190, 300).Level(), 16);                                            // the black bar
-  EXPECT_THAT(static_cast<int>(page1.At(1188, 1168).Level()), AllOf(Ge(120), Le(136)));  // the 50% square
-  EXPECT_THAT(static_cast<int>(page1.At(1188, 2368).Level()), AllOf(Ge(60), Le(90)));    // the red disc, in gray
-  EXPECT_EQ(page1.At(40, 3000).Level(), 255);                                            // paper
-  const Rect dest = std::get<ImageOp>(first.operations[0]).dest;
-  EXPECT_DOUBLE_EQ(dest.left, 100);
-  EXPECT_DOUBLE_EQ(dest.Width(), 4760);
-  EXPECT_NEAR(dest.Height(), 4760 * 842.0 / 595, 1e-6);
+  EXPECT_NEAR(page1.width, Px(595), 1);
+  EXPECT_NEAR(page1.height, Px(842), 1);
+  EXPECT_LT(page1.At(Px(297.5), Px(75)).Level(), 16);                                            // the black bar
+  EXPECT_THAT(static_cast<int>(page1.At(Px(297), Px(292)).Level()), AllOf(Ge(120), Le(136)));  // the 50% square
+  EXPECT_THAT(static_cast<int>(page1.At(Px(297), Px(592)).Level()), AllOf(Ge(60), Le(90)));    // the red disc, in gray
+  EXPECT_EQ(page1.At(Px(10), Px(750)).Level(), 255);                                            // paper
+  EXPECT_EQ(std::get<ImageOp>(first.operations[0]).dest, Rect::FromSize(0, 0, 595 * kUnitsPerPoint, 842 * kUnitsPerPoint));
 
-  // Page 2 is A5 landscape: as wide as the printable area, centred in its height.
+  // Page 2 is A5 landscape.
   const Page second = source->LoadPage(1);
   EXPECT_EQ(second.setup.orientation, Orientation::Landscape);
   const Raster& page2 = ImageOf(second);
-  EXPECT_EQ(page2.width, 2380);
-  EXPECT_NEAR(page2.height, 1680, 1);
-  const Rect dest2 = std::get<ImageOp>(second.operations[0]).dest;
-  EXPECT_NEAR(dest2.top, 100 + (6814 - 4760 * 420.0 / 595) / 2, 1e-6);
+  EXPECT_NEAR(page2.width, Px(595), 1);
+  EXPECT_NEAR(page2.height, Px(420), 1);
+  EXPECT_EQ(std::get<ImageOp>(second.operations[0]).dest, Rect::FromSize(0, 0, 595 * kUnitsPerPoint, 420 * kUnitsPerPoint));
 }
 
 TEST(PdfReader, ColourAndResolutionFollowTheOptions) {
@@ -70,8 +70,8 @@ TEST(PdfReader, ColourAndResolutionFollowTheOptions) {
   const Page page = source->LoadPage(0);
   const Raster& raster = ImageOf(page);
   EXPECT_EQ(raster.format, PixelFormat::Rgb24);
-  EXPECT_EQ(raster.width, 1190);
-  const Color disc = raster.At(594, 1184);
+  EXPECT_NEAR(raster.width, Px(595, 150), 1);
+  const Color disc = raster.At(Px(297, 150), Px(592, 150));
   EXPECT_GT(disc.red, 240);
   EXPECT_LT(disc.green, 16);
   EXPECT_LT(disc.blue, 16);
@@ -156,7 +156,7 @@ TEST_F(DamagedPdf, DamagedContentPrintsWithWarningsNamingThePage) {
   const Page page = source->LoadPage(0);
   EXPECT_FALSE(page.warnings.empty());
   EXPECT_THAT(page.warnings, Each(StartsWith(path + ": page 1: ")));
-  EXPECT_EQ(ImageOf(page).width, 2380);
+  EXPECT_NEAR(ImageOf(page).width, Px(595), 1);
   EXPECT_TRUE(source->LoadPage(1).warnings.empty());
 }
 

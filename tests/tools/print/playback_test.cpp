@@ -33,8 +33,8 @@ class RecordingSink : public PageSink {
   void ClipRect(const Rect&) override { calls.push_back("ClipRect"); }
   void ClipPath(const Path& path, FillMode) override { calls.push_back("ClipPath " + std::to_string(path.size())); }
   void ResetClip() override { calls.push_back("ResetClip"); }
-  void Text(const Point&, const std::u16string& text) override {
-    calls.push_back("Text " + std::to_string(text.size()));
+  void Text(const TextOp& op) override {
+    calls.push_back("Text " + std::to_string(op.text.size()));
   }
   void Line(const Point&, const Point&) override { calls.push_back("Line"); }
   void Polyline(const std::vector<Point>& points) override {

@@ -41,6 +41,25 @@ BOOL Refuse(DWORD error) {
   return FALSE;
 }
 
+// The opaque cell and the underlines and strike-outs of a text call (a list
+// ended by an all-zero rectangle), drawn on the logical page.
+bool DrawTextBackground(HbDevice& d, SURFOBJ* pso, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                        BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+  LogicalPageScope page(d, pso);
+  if (page.Empty()) return true;
+  if (prclOpaque && pboOpaque &&
+      !EngBitBlt(pso, nullptr, nullptr, pco, nullptr, prclOpaque, nullptr, nullptr, pboOpaque, pptlOrg,
+                 MakeRop4(ROP3_PATCOPY, ROP3_PATCOPY))) {
+    return false;
+  }
+  for (RECTL* r = prclExtra; r && pboFore && (r->left | r->top | r->right | r->bottom) != 0; ++r) {
+    if (!EngBitBlt(pso, nullptr, nullptr, pco, nullptr, r, nullptr, nullptr, pboFore, pptlOrg, Rop4OfMix(mix))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
@@ -92,22 +111,12 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL* prcl
                 BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
   HbDevice* d = BeginDrawing(pso);
   if (!d) return FALSE;
-  LogicalPageScope page(*d, pso);
-  if (page.Empty()) return TRUE;
-  if (prclOpaque && pboOpaque &&
-      !EngBitBlt(pso, nullptr, nullptr, pco, nullptr, prclOpaque, nullptr, nullptr, pboOpaque, pptlOrg,
-                 MakeRop4(ROP3_PATCOPY, ROP3_PATCOPY))) {
-    return FALSE;
-  }
-  // Underlines and strike-outs: a list ended by an all-zero rectangle.
-  for (RECTL* r = prclExtra; r && pboFore && (r->left | r->top | r->right | r->bottom) != 0; ++r) {
-    if (!EngBitBlt(pso, nullptr, nullptr, pco, nullptr, r, nullptr, nullptr, pboFore, pptlOrg, Rop4OfMix(mix))) {
-      return FALSE;
-    }
-  }
-  // Glyphs come with the driver's own text drawing.
-  if (pstro && pstro->cGlyphs > 0) return Refuse(ERROR_NOT_SUPPORTED);
-  return TRUE;
+  if (!DrawTextBackground(*d, pso, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix)) return FALSE;
+  // Glyphs come with the driver's own text drawing; until then the engine
+  // draws them, onto the logical page the surface is left showing.
+  if (!pstro || pstro->cGlyphs == 0) return TRUE;
+  if (!PresentLogicalPage(*d, pso)) return TRUE;  // nothing of the page lies on the sheet
+  return Refuse(ERROR_NOT_SUPPORTED);
 }
 
 BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
