@@ -11,11 +11,12 @@
 
 #include "platform/base/text.h"
 #include "platform/spooler/host.h"
-#include "tools/k460/device_road.h"
 #include "tools/k460/engine_sink.h"
 #include "tools/k460/page_paper.h"
 #include "tools/k460/print_drivers.h"
+#include "tools/k460/print_printer.h"
 #include "tools/k460/print_settings.h"
+#include "tools/k460/raw_job.h"
 #include "tools/k460/suite_defaults.h"
 #include "tools/print/document_reader.h"
 #include "tools/print/print_error.h"
@@ -34,20 +35,12 @@ struct Stopped {
   throw Stopped{exitCode};
 }
 
-// The printer to print to: named, or the suite's printer whose driver is
-// the named graphics library.
+// The printer to print to: named, or the suite's printer of a driver.
 PrinterSetup ChoosePrinter(const PrintOptions& o) {
-  for (const auto& p : ListPrinters()) {
-    if (!o.printer.empty()) {
-      if (EqualsNoCase(p.name, Utf8ToUtf16(o.printer))) return p;
-      continue;
-    }
-    auto driver = FindDriver(p.driverName);
-    std::u16string wanted = Utf8ToUtf16(o.driver.empty() ? "xlgraph" : o.driver) + u".dll";
-    if (driver && EqualsNoCase(driver->driverFile, wanted)) return p;
-  }
-  Stop(kExitBadInput, "no printer " + (o.printer.empty() ? "with driver " + o.driver : "\"" + o.printer + "\"") +
-                          " (see k460 printer list)");
+  std::string problem;
+  auto setup = FindPrinterFor(o, problem);
+  if (!setup) Stop(kExitBadInput, problem);
+  return *setup;
 }
 
 // The graphics driver a printer prints through and what it takes.
@@ -236,14 +229,6 @@ int PlayDocuments(JobDevice& device, PageSettings& settings, const Documents& do
   return page;
 }
 
-// How the spooler says a job ended; its last record counts.
-std::optional<FinishedJob> FinishedRecord(DWORD jobId) {
-  std::optional<FinishedJob> record;
-  for (const auto& job : FinishedJobs())
-    if (job.jobId == jobId) record = job;
-  return record;
-}
-
 // Ends the document: the spooler delivers the job to the port. Answers the job's id.
 DWORD EndJob(engine::DeviceContext& dc) {
   const DWORD jobId = dc.JobId();
@@ -290,39 +275,15 @@ int PrintToPrinter(const PrintOptions& o) {
   }
 }
 
-// What --device goes with: the suite's host-based printer and its port.
-std::string DeviceOptionConflict(const PrintOptions& o) {
-  if (!o.output.empty()) return "--device sends the job to the device; it cannot go with --output";
-  if (!o.printer.empty()) return "--device prints through the suite's host-based printer; it cannot go with --printer";
-  if (!o.driver.empty() && o.driver != "hbgraph")
-    return "--device needs the host-based driver (--driver hbgraph), not " + o.driver;
-  return "";
-}
-
 int PrintToDevice(PrintOptions o) {
-  std::string problem = DeviceOptionConflict(o);
-  auto target = problem.empty() ? ParseDeviceTarget(*o.device, problem) : std::nullopt;
-  if (!target) {
-    std::cerr << "k460 print: " << problem << "\n";
-    return kExitBadInput;
-  }
-  auto road = SetUpDeviceRoad(*target, problem);
-  if (!road) {
-    std::cerr << "k460 print: " << problem << "\n";
-    return kExitSetup;
-  }
-  if (!o.quiet)
-    std::cerr << "device " << target->address << ", HTTP port " << road->httpPort
-              << (target->httpPort ? "" : " (the machine's setting)") << ", on " << Utf16ToUtf8(road->port) << " through \"" << Utf16ToUtf8(road->printer) << "\"\n";
-  o.printer = Utf16ToUtf8(road->printer);
-  o.driver = "hbgraph";
-  return PrintToPrinter(o);
+  const int failed = UseDeviceRoad(o);
+  return failed ? failed : PrintToPrinter(o);
 }
 
 }  // namespace
 
 int PrintDocuments(const PrintOptions& o) {
-  const int result = o.device ? PrintToDevice(o) : PrintToPrinter(o);
+  const int result = o.raw ? SendRawFiles(o) : o.device ? PrintToDevice(o) : PrintToPrinter(o);
   ShutdownSpooler();  // the port monitors end their threads before the program does
   return result;
 }

@@ -4,7 +4,8 @@
 // options), plays each document page by page into the driver through the
 // engine stand-in, and lets the spooler stand-in deliver the job to the
 // printer's port (or to `output`). With `device` it first sets up the road
-// to a network device (see device_road.h) and prints through it.
+// to a network device (see device_road.h) and prints through it. With
+// `raw` the files go to the printer unchanged instead (see raw_job.h).
 #pragma once
 
 #include <optional>
@@ -23,6 +24,7 @@ struct PrintOptions {
   std::vector<std::string> options;  // -o NAME=VALUE ...
   std::vector<std::string> fields;   // --set FIELD=VALUE
   bool quiet = false;
+  bool raw = false;  // send the files' bytes as they are, without the driver (raw_job.h)
 };
 
 // Exit codes that tell apart what went wrong.

@@ -1,0 +1,28 @@
+// The printer a job of `k460 print` goes to, whatever it carries (pages
+// drawn by a driver, or a file's bytes unchanged): a printer by name, the
+// suite's printer of a driver, or the host-based printer on the road to a
+// network device; and what the spooler recorded of a job once it left.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/spooler/host.h"
+#include "tools/k460/print_job.h"
+
+namespace k460::tool {
+
+// The printer named by -P, or else the suite's printer whose driver is
+// --driver (xlgraph when not given). Answers nullopt with `problem` set
+// when there is none.
+std::optional<PrinterSetup> FindPrinterFor(const PrintOptions& o, std::string& problem);
+
+// For --device: checks what it goes with, sets up the road to the device
+// (see device_road.h), says so on stderr unless quiet, and points `o` at the
+// road's printer. Answers 0, or the exit code once it has said why.
+int UseDeviceRoad(PrintOptions& o);
+
+// How the spooler says a job ended; its last record counts.
+std::optional<FinishedJob> FinishedRecord(DWORD jobId);
+
+}  // namespace k460::tool

@@ -1,0 +1,216 @@
+#include "tools/k460/raw_job.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/base/text.h"
+#include "platform/spooler/host.h"
+#include "tools/k460/print_printer.h"
+#include "tools/k460/suite_defaults.h"
+
+namespace k460::tool {
+namespace {
+
+// The most of a file held at once: files of any size go in pieces.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// A step that cannot go on has said why on stderr; sending ends with this
+// exit code.
+struct Stopped {
+  int exitCode;
+};
+
+[[noreturn]] void Stop(int exitCode, const std::string& why) {
+  std::cerr << "k460 print: " << why << "\n";
+  throw Stopped{exitCode};
+}
+
+// The -o argument less its `raw` items; nullopt when it has none.
+std::optional<std::string> WithoutRaw(std::string_view argument) {
+  std::string kept;
+  bool found = false;
+  while (!argument.empty()) {
+    const std::size_t start = argument.find_first_not_of(" \t");
+    if (start == std::string_view::npos) break;
+    argument.remove_prefix(start);
+    const std::size_t end = argument.find_first_of(" \t");
+    const std::string_view item = argument.substr(0, end);
+    argument = end == std::string_view::npos ? std::string_view() : argument.substr(end);
+    if (EqualsNoCase(item, "raw")) {
+      found = true;
+    } else {
+      kept += (kept.empty() ? "" : " ") + std::string(item);
+    }
+  }
+  if (!found) return std::nullopt;
+  return kept;
+}
+
+// A raw job reaches the printer as it is: nothing can change its settings.
+void RefuseJobSettings(const PrintOptions& o) {
+  std::string given;
+  auto add = [&](const std::string& option) { given += (given.empty() ? "" : ", ") + option; };
+  if (!o.copies.empty()) add("-n " + o.copies);
+  for (const auto& option : o.options) add("-o " + option);
+  for (const auto& field : o.fields) add("--set " + field);
+  if (!given.empty())
+    Stop(kExitBadInput, "-o raw sends the files unchanged, without the driver: it cannot go with " + given);
+}
+
+// Only a regular file has bytes to send; a pipe would also block the check.
+void CheckFile(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  if (status.type() == fs::file_type::not_found) Stop(kExitBadInput, file + ": no such file; nothing was sent");
+  if (error) Stop(kExitBadInput, file + ": cannot be read (" + error.message() + "); nothing was sent");
+  if (fs::is_directory(status)) Stop(kExitBadInput, file + ": is a directory, not a file; nothing was sent");
+  if (!fs::is_regular_file(status))
+    Stop(kExitBadInput, file + ": is not a regular file (a pipe, socket or device); nothing was sent");
+  if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+    std::fclose(in);
+    return;
+  }
+  Stop(kExitBadInput, file + ": cannot be read; nothing was sent");
+}
+
+// Every file is checked before the first job starts, so a bad one sends nothing.
+void CheckFiles(const PrintOptions& o) {
+  if (!o.output.empty() && o.files.size() > 1)
+    Stop(kExitBadInput, "--output holds one job and -o raw makes one job per file: give one file");
+  for (const auto& file : o.files) CheckFile(file);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using InputFile = std::unique_ptr<std::FILE, FileCloser>;
+
+struct PrinterCloser {
+  void operator()(HANDLE printer) const { ClosePrinter(printer); }
+};
+using OpenedPrinter = std::unique_ptr<void, PrinterCloser>;
+
+OpenedPrinter OpenPrinter(const PrinterSetup& setup) {
+  std::u16string name = setup.name;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr))
+    Stop(kExitBadInput,
+         "cannot open printer \"" + Utf16ToUtf8(name) + "\" (error " + std::to_string(GetLastError()) + ")");
+  return OpenedPrinter(printer);
+}
+
+// Starts the file's job; --output reaches the spooler as the document's
+// output file, as for jobs the driver writes.
+DWORD StartRawJob(HANDLE printer, const std::string& file, const std::string& output) {
+  std::u16string document = Utf8ToUtf16(file), outputFile = Utf8ToUtf16(output), datatype = u"RAW";
+  DOC_INFO_1W info{document.data(), outputFile.empty() ? nullptr : outputFile.data(), datatype.data()};
+  const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+  if (!jobId)
+    Stop(kExitDelivery,
+         "the job for " + file + " could not be started (error " + std::to_string(GetLastError()) + ")");
+  return jobId;
+}
+
+[[noreturn]] void CancelJob(HANDLE printer, int exitCode, const std::string& why) {
+  AbortPrinter(printer);
+  Stop(exitCode, why + "; the job was cancelled");
+}
+
+void WritePieces(HANDLE printer, std::FILE* in, const std::string& file) {
+  std::vector<BYTE> piece(kPieceSize);
+  while (const std::size_t size = std::fread(piece.data(), 1, piece.size(), in)) {
+    DWORD written = 0;
+    for (std::size_t at = 0; at < size; at += written) {
+      if (WritePrinter(printer, piece.data() + at, static_cast<DWORD>(size - at), &written) && written) continue;
+      CancelJob(printer, kExitDelivery,
+                "the job for " + file + " did not reach the printer's port: the spooler refused its data (error " +
+                    std::to_string(GetLastError()) + ")");
+    }
+  }
+  if (std::ferror(in)) CancelJob(printer, kExitBadInput, file + ": cannot be read");
+}
+
+// Ends the job: the spooler delivers it to the port.
+void EndRawJob(HANDLE printer, DWORD jobId, const std::string& file) {
+  if (EndDocPrinter(printer)) return;
+  const DWORD error = GetLastError();
+  auto record = FinishedRecord(jobId);
+  const std::string why = record && !record->error.empty() ? record->error : "error " + std::to_string(error);
+  Stop(kExitDelivery, "the job for " + file + " did not reach the printer's port: " + why);
+}
+
+// Sends one file as one job. Answers the bytes the port took.
+std::uint64_t SendFile(HANDLE printer, const std::string& file, const std::string& output) {
+  InputFile in(std::fopen(file.c_str(), "rb"));
+  if (!in) Stop(kExitBadInput, file + ": cannot be read");
+  const DWORD jobId = StartRawJob(printer, file, output);
+  WritePieces(printer, in.get(), file);
+  EndRawJob(printer, jobId, file);
+  auto record = FinishedRecord(jobId);
+  return record ? record->bytesDelivered : 0;
+}
+
+void ReportSent(const PrintOptions& o, const PrinterSetup& setup, std::uint64_t bytes,
+                std::chrono::steady_clock::time_point started) {
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "sent " << o.files.size() << " file(s), " << bytes << " bytes, to "
+            << (o.output.empty() ? Utf16ToUtf8(setup.portName) : o.output) << " through \"" << Utf16ToUtf8(setup.name)
+            << "\" in " << std::fixed << std::setprecision(2) << seconds << " s\n";
+}
+
+int Send(PrintOptions o) {
+  const auto started = std::chrono::steady_clock::now();
+  RefuseJobSettings(o);
+  CheckFiles(o);
+  if (o.device) {
+    if (const int failed = UseDeviceRoad(o)) return failed;
+  }
+  EnsureSuiteDefaults();
+  std::string problem;
+  const auto setup = FindPrinterFor(o, problem);
+  if (!setup) Stop(kExitBadInput, problem);
+  OpenedPrinter printer = OpenPrinter(*setup);
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < o.files.size(); ++i) {
+    const std::string& file = o.files[i];
+    std::error_code unknown;
+    if (!o.quiet)
+      std::cerr << "file " << i + 1 << "/" << o.files.size() << " " << file << ", "
+                << std::filesystem::file_size(file, unknown) << " bytes\n";
+    bytes += SendFile(printer.get(), file, o.output);
+  }
+  ReportSent(o, *setup, bytes, started);
+  return 0;
+}
+
+}  // namespace
+
+bool TakeRawOption(std::vector<std::string>& options) {
+  bool found = false;
+  std::vector<std::string> kept;
+  for (const auto& argument : options) {
+    const auto rest = WithoutRaw(argument);
+    found = found || rest;
+    if (!rest) kept.push_back(argument);
+    else if (!rest->empty()) kept.push_back(*rest);
+  }
+  options = std::move(kept);
+  return found;
+}
+
+int SendRawFiles(const PrintOptions& options) {
+  try {
+    return Send(options);
+  } catch (const Stopped& stopped) {
+    return stopped.exitCode;
+  }
+}
+
+}  // namespace k460::tool
