@@ -24,25 +24,6 @@
 namespace k460::tool {
 namespace {
 
-// A step that cannot go on has said why on stderr; printing ends with
-// this exit code.
-struct Stopped {
-  int exitCode;
-};
-
-[[noreturn]] void Stop(int exitCode, const std::string& why) {
-  std::cerr << "k460 print: " << why << "\n";
-  throw Stopped{exitCode};
-}
-
-// The printer to print to: named, or the suite's printer of a driver.
-PrinterSetup ChoosePrinter(const PrintOptions& o) {
-  std::string problem;
-  auto setup = FindPrinterFor(o, problem);
-  if (!setup) Stop(kExitBadInput, problem);
-  return *setup;
-}
-
 // The graphics driver a printer prints through and what it takes.
 struct PrintDriver {
   std::u16string library;  // empty when the printer's driver is not installed
@@ -62,25 +43,6 @@ void RefuseOptionsWithoutTable(const PrintOptions& o, const PrintDriver& driver)
   if (takesOptions || (o.copies.empty() && o.options.empty() && o.fields.empty())) return;
   Stop(kExitBadInput, Utf16ToUtf8(driver.library) + " takes no -n, -o or --set options");
 }
-
-// The printer opened for the job, closed when printing ends.
-class OpenedPrinter {
- public:
-  explicit OpenedPrinter(const PrinterSetup& setup) {
-    std::u16string name = setup.name;
-    if (!OpenPrinterW(name.data(), &handle_, nullptr)) {
-      const DWORD error = GetLastError();
-      Stop(kExitBadInput, "cannot open printer \"" + Utf16ToUtf8(name) + "\" (error " + std::to_string(error) + ")");
-    }
-  }
-  ~OpenedPrinter() { ClosePrinter(handle_); }
-  OpenedPrinter(const OpenedPrinter&) = delete;
-  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
-  HANDLE handle() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
 
 struct Documents {
   std::vector<std::unique_ptr<print::PageSource>> sources;

@@ -19,6 +19,28 @@ std::string DeviceOptionConflict(const PrintOptions& o) {
 
 }  // namespace
 
+void Stop(int exitCode, const std::string& why) {
+  std::cerr << "k460 print: " << why << "\n";
+  throw Stopped{exitCode};
+}
+
+PrinterSetup ChoosePrinter(const PrintOptions& o) {
+  std::string problem;
+  auto setup = FindPrinterFor(o, problem);
+  if (!setup) Stop(kExitBadInput, problem);
+  return *setup;
+}
+
+OpenedPrinter::OpenedPrinter(const PrinterSetup& setup) {
+  std::u16string name = setup.name;
+  if (!OpenPrinterW(name.data(), &handle_, nullptr)) {
+    const DWORD error = GetLastError();
+    Stop(kExitBadInput, "cannot open printer \"" + Utf16ToUtf8(name) + "\" (error " + std::to_string(error) + ")");
+  }
+}
+
+OpenedPrinter::~OpenedPrinter() { ClosePrinter(handle_); }
+
 std::optional<PrinterSetup> FindPrinterFor(const PrintOptions& o, std::string& problem) {
   for (const auto& p : ListPrinters()) {
     if (!o.printer.empty()) {

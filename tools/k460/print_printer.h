@@ -12,10 +12,33 @@
 
 namespace k460::tool {
 
+// A step that cannot go on has said why on stderr ("k460 print: ...");
+// printing ends with this exit code.
+struct Stopped {
+  int exitCode;
+};
+[[noreturn]] void Stop(int exitCode, const std::string& why);
+
 // The printer named by -P, or else the suite's printer whose driver is
 // --driver (xlgraph when not given). Answers nullopt with `problem` set
 // when there is none.
 std::optional<PrinterSetup> FindPrinterFor(const PrintOptions& o, std::string& problem);
+// The same, stopping with kExitBadInput when there is none.
+PrinterSetup ChoosePrinter(const PrintOptions& o);
+
+// The printer opened for the job (stops with kExitBadInput when it cannot
+// be), closed when printing ends.
+class OpenedPrinter {
+ public:
+  explicit OpenedPrinter(const PrinterSetup& setup);
+  ~OpenedPrinter();
+  OpenedPrinter(const OpenedPrinter&) = delete;
+  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
+  HANDLE handle() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
 
 // For --device: checks what it goes with, sets up the road to the device
 // (see device_road.h), says so on stderr unless quiet, and points `o` at the

@@ -13,6 +13,7 @@
 #include "platform/spooler/host.h"
 #include "tools/k460/print_printer.h"
 #include "tools/k460/suite_defaults.h"
+#include "tools/print/option_table.h"
 
 namespace k460::tool {
 namespace {
@@ -20,28 +21,11 @@ namespace {
 // The most of a file held at once: files of any size go in pieces.
 constexpr std::size_t kPieceSize = 64 * 1024;
 
-// A step that cannot go on has said why on stderr; sending ends with this
-// exit code.
-struct Stopped {
-  int exitCode;
-};
-
-[[noreturn]] void Stop(int exitCode, const std::string& why) {
-  std::cerr << "k460 print: " << why << "\n";
-  throw Stopped{exitCode};
-}
-
 // The -o argument less its `raw` items; nullopt when it has none.
 std::optional<std::string> WithoutRaw(std::string_view argument) {
   std::string kept;
   bool found = false;
-  while (!argument.empty()) {
-    const std::size_t start = argument.find_first_not_of(" \t");
-    if (start == std::string_view::npos) break;
-    argument.remove_prefix(start);
-    const std::size_t end = argument.find_first_of(" \t");
-    const std::string_view item = argument.substr(0, end);
-    argument = end == std::string_view::npos ? std::string_view() : argument.substr(end);
+  for (const std::string_view item : print::SplitOptionItems(argument)) {
     if (EqualsNoCase(item, "raw")) {
       found = true;
     } else {
@@ -91,20 +75,6 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
-
-struct PrinterCloser {
-  void operator()(HANDLE printer) const { ClosePrinter(printer); }
-};
-using OpenedPrinter = std::unique_ptr<void, PrinterCloser>;
-
-OpenedPrinter OpenPrinter(const PrinterSetup& setup) {
-  std::u16string name = setup.name;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr))
-    Stop(kExitBadInput,
-         "cannot open printer \"" + Utf16ToUtf8(name) + "\" (error " + std::to_string(GetLastError()) + ")");
-  return OpenedPrinter(printer);
-}
 
 // Starts the file's job; --output reaches the spooler as the document's
 // output file, as for jobs the driver writes.
@@ -173,10 +143,8 @@ int Send(PrintOptions o) {
     if (const int failed = UseDeviceRoad(o)) return failed;
   }
   EnsureSuiteDefaults();
-  std::string problem;
-  const auto setup = FindPrinterFor(o, problem);
-  if (!setup) Stop(kExitBadInput, problem);
-  OpenedPrinter printer = OpenPrinter(*setup);
+  const PrinterSetup setup = ChoosePrinter(o);
+  OpenedPrinter printer(setup);
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < o.files.size(); ++i) {
     const std::string& file = o.files[i];
@@ -184,9 +152,9 @@ int Send(PrintOptions o) {
     if (!o.quiet)
       std::cerr << "file " << i + 1 << "/" << o.files.size() << " " << file << ", "
                 << std::filesystem::file_size(file, unknown) << " bytes\n";
-    bytes += SendFile(printer.get(), file, o.output);
+    bytes += SendFile(printer.handle(), file, o.output);
   }
-  ReportSent(o, *setup, bytes, started);
+  ReportSent(o, setup, bytes, started);
   return 0;
 }
 

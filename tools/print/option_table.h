@@ -86,6 +86,8 @@ struct OptionTable {
 };
 
 // ---- Helpers shared by every table (option_values.cpp) -------------------------
+// The items of one -o argument: NAME=VALUE or NAME, separated by blanks.
+std::vector<std::string_view> SplitOptionItems(std::string_view argument);
 // Checks `text` against the option's AcceptedValues; `hasValue` is false for a
 // bare "-o NAME". Throws OptionError with the valid values or range.
 int ParseOptionValue(std::string_view option, const AcceptedValues& accepted, std::string_view text, bool hasValue);
@@ -109,13 +111,7 @@ class OptionMapper {
 
   // The argument of one -o: NAME=VALUE or NAME, several separated by blanks.
   void AddOptions(std::string_view argument) {
-    while (!argument.empty()) {
-      const std::size_t start = argument.find_first_not_of(" \t");
-      if (start == std::string_view::npos) break;
-      argument.remove_prefix(start);
-      const std::size_t end = argument.find_first_of(" \t");
-      const std::string_view item = argument.substr(0, end);
-      argument = end == std::string_view::npos ? std::string_view() : argument.substr(end);
+    for (const std::string_view item : SplitOptionItems(argument)) {
       const std::size_t equals = item.find('=');
       if (equals == std::string_view::npos)
         AddOption(item, "", false);

@@ -4,6 +4,20 @@
 #include "tools/print/option_table.h"
 
 namespace k460::print {
+
+std::vector<std::string_view> SplitOptionItems(std::string_view argument) {
+  std::vector<std::string_view> items;
+  while (!argument.empty()) {
+    const std::size_t start = argument.find_first_not_of(" \t");
+    if (start == std::string_view::npos) break;
+    argument.remove_prefix(start);
+    const std::size_t end = argument.find_first_of(" \t");
+    items.push_back(argument.substr(0, end));
+    argument = end == std::string_view::npos ? std::string_view() : argument.substr(end);
+  }
+  return items;
+}
+
 namespace {
 
 struct BooleanWord {
