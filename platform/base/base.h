@@ -105,6 +105,22 @@ inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 K460_API DWORD GetLastError();
 K460_API void SetLastError(DWORD dwErrCode);
 
+// The system's text for an error code: FORMAT_MESSAGE_FROM_SYSTEM, with
+// FORMAT_MESSAGE_IGNORE_INSERTS (the texts have none) and optionally
+// FORMAT_MESSAGE_ALLOCATE_BUFFER (lpBuffer receives a LocalAlloc'ed text,
+// nSize the least to allocate). The text ends with a line end. Codes
+// without a text answer 0 with ERROR_MR_MID_NOT_FOUND.
+inline constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
+inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x00000800;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+inline constexpr DWORD FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x00002000;
+inline constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
+inline constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+K460_API DWORD FormatMessageW(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                              LPWSTR lpBuffer, DWORD nSize, void* Arguments);
+
 // ---- Memory ----------------------------------------------------------------
 // Blocks are always fixed; a moveable block's handle is its address, so that
 // GlobalLock hands back the same pointer.

@@ -13,6 +13,11 @@ namespace k460 {
 // surrogate costs one U+FFFD, never the text.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// "The system cannot find the path specified (error 3)": the system's text
+// for an error code (FormatMessageW) and the code, for messages to people;
+// "error N" alone for a code without a text.
+std::string ErrorMessage(DWORD error);
 // A null-terminated wide string (null pointer: empty).
 std::u16string_view WideView(LPCWSTR s);
 // Upper-cases ASCII letters only, the way the registry and INI files compare names.

@@ -1,12 +1,14 @@
 // Feeding a spooled job to its port: the spooler's own file port, or a port
 // monitor, with the driver's language monitor in front when it names one.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <random>
 
 #include "platform/base/internal.h"
 #include "platform/base/host.h"
 #include "platform/base/text.h"
+#include "platform/files/file_paths.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitors.h"
 #include "platform/spooler/store.h"
@@ -34,6 +36,8 @@ PieceSizes& Pieces() {
 class PortConnection {
  public:
   virtual ~PortConnection() = default;
+  // "port NAME" or "file PATH", for messages.
+  virtual std::string Name() const = 0;
   virtual bool StartDoc(const Job& job) = 0;
   virtual bool Write(const BYTE* data, DWORD size, DWORD* written) = 0;
   virtual bool EndDoc() = 0;
@@ -43,11 +47,12 @@ class PortConnection {
 class FileConnection : public PortConnection {
  public:
   explicit FileConnection(std::filesystem::path path) : path_(std::move(path)) {}
+  std::string Name() const override { return "file " + path_.string(); }
   bool StartDoc(const Job&) override {
     std::error_code ec;
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
     file_ = std::fopen(path_.c_str(), "wb");
-    if (!file_) SetLastError(ERROR_PATH_NOT_FOUND);
+    if (!file_) SetLastError(ErrorFromErrno(errno, path_));
     return file_ != nullptr;
   }
   bool Write(const BYTE* data, DWORD size, DWORD* written) override {
@@ -73,7 +78,9 @@ class FileConnection : public PortConnection {
 
 class MonitorConnection : public PortConnection {
  public:
-  MonitorConnection(HANDLE port, const MONITOR& table) : port_(port), table_(table) {}
+  MonitorConnection(HANDLE port, const MONITOR& table, std::u16string_view name)
+      : port_(port), table_(table), name_("port " + Utf16ToUtf8(name)) {}
+  std::string Name() const override { return name_; }
   bool StartDoc(const Job& job) override {
     if (!table_.pfnStartDocPort) return Unsupported();
     std::u16string printer = job.printer, document = job.document, output = job.outputFile, type = job.dataType;
@@ -96,6 +103,7 @@ class MonitorConnection : public PortConnection {
   }
   HANDLE port_;
   MONITOR table_;
+  std::string name_;
 };
 
 std::filesystem::path FilePortTarget(const PrinterRecord& printer, const Job& job) {
@@ -130,17 +138,16 @@ std::unique_ptr<PortConnection> Connect(const PrinterRecord& printer, const Job&
     }
     MONITOR below = owner->legacy;
     if (!language->OpenPortEx()(portName.data(), printerName.data(), &handle, &below)) {
-      error = "the language monitor could not open port " + Utf16ToUtf8(port) + " (error " +
-              std::to_string(GetLastError()) + ")";
+      error = "the language monitor could not open port " + Utf16ToUtf8(port) + ": " + ErrorMessage(GetLastError());
       return nullptr;
     }
-    return std::make_unique<MonitorConnection>(handle, language->legacy);
+    return std::make_unique<MonitorConnection>(handle, language->legacy, port);
   }
   if (!owner->OpenPort(portName.data(), &handle)) {
-    error = "port " + Utf16ToUtf8(port) + " could not be opened (error " + std::to_string(GetLastError()) + ")";
+    error = "port " + Utf16ToUtf8(port) + " could not be opened: " + ErrorMessage(GetLastError());
     return nullptr;
   }
-  return std::make_unique<MonitorConnection>(handle, owner->legacy);
+  return std::make_unique<MonitorConnection>(handle, owner->legacy, port);
 }
 
 enum class Gate { Go, Stop };
@@ -177,8 +184,9 @@ Delivery DeliveryOf(const Job& job) {
   return d;
 }
 
-std::string WithError(const std::string& what, DWORD error) {
-  return what + ", error " + std::to_string(error) + ")";
+// "the port KP2_1.2.3.4 failed a write (WritePort): The printer command is invalid (error 1803)".
+std::string WithError(const PortConnection& port, const std::string& what, const char* call, DWORD error) {
+  return "the " + port.Name() + " " + what + " (" + call + "): " + ErrorMessage(error);
 }
 
 void MarkPrinting(Job& job) {
@@ -219,7 +227,7 @@ bool SendSpoolFile(Job& job, PortConnection& port, Delivery& d) {
     DWORD written = 0;
     if (!port.Write(buffer.data(), piece, &written)) {
       DWORD error = GetLastError();
-      return d.Failed(error, WithError("the port failed a write (WritePort", error));
+      return d.Failed(error, WithError(port, "failed a write", "WritePort", error));
     }
     written = std::min(written, piece);
     offset += written;
@@ -237,7 +245,7 @@ bool EndOnPort(const Job& job, PortConnection& port, Delivery& d, bool sent) {
   bool ok = sent;
   if (!port.EndDoc() && ok) {
     DWORD error = GetLastError();
-    ok = d.Failed(error, WithError("the port failed to end the job (EndDocPort", error));
+    ok = d.Failed(error, WithError(port, "failed to end the job", "EndDocPort", error));
   }
   port.Close();
   if (ok && cancelled) ok = d.Failed(ERROR_PRINT_CANCELLED, "the job was deleted while it printed");
@@ -287,7 +295,7 @@ bool DeliverJob(const std::shared_ptr<Job>& job) {
   MarkPrinting(*job);
   if (!connection->StartDoc(*job)) {
     DWORD error = GetLastError();
-    d.Failed(error, WithError("the port refused the job (StartDocPort", error));
+    d.Failed(error, WithError(*connection, "refused the job", "StartDocPort", error));
     connection->Close();
     return Finish(*job, d, false);
   }
