@@ -213,7 +213,8 @@ TEST_F(PrintRawTest, RefusalsNameTheirReasonAndSendNothing) {
        "K460_FAULTS=StartDocPrinterW:0:1:5 "},
       {"--raw " + big, 4, "refused its data (error 112); the job was cancelled", "K460_FAULTS=WritePrinter:1:1:112 "},
       {"--raw --output " + At("folder") + " " + good, 4,
-       "the job for " + good + " did not reach the printer's port: the port refused the job"},
+       "the job for " + good + " did not reach the printer's port: the file " + At("folder") +
+           " refused the job (StartDocPort): Access is denied (error 5)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.environment + c.arguments);
