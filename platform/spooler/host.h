@@ -40,6 +40,8 @@ std::optional<DriverSetup> FindDriver(const std::u16string& name);
 bool InstallMonitor(const std::u16string& monitorName, const std::u16string& library);
 bool AddPrinter(const PrinterSetup& printer);
 bool RemovePrinter(const std::u16string& name);
+// The machine's printers; with the last error set (ERROR_BADDB, say) and
+// none when the registry cannot be read, ERROR_SUCCESS otherwise.
 std::vector<PrinterSetup> ListPrinters();
 
 // How EndDocPrinter feeds a job to its port: pieces of `size` bytes; with

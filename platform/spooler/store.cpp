@@ -125,9 +125,19 @@ bool RemovePrinter(const std::u16string& name) {
 
 std::vector<PrinterSetup> ListPrinters() {
   std::vector<PrinterSetup> out;
-  RegKey printers = RegKey::Open(HKEY_LOCAL_MACHINE, std::u16string(spooler::kPrintKey) + u"\\Printers");
+  const std::u16string path = std::u16string(spooler::kPrintKey) + u"\\Printers";
+  HKEY key = nullptr;
+  const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
+  if (opened == ERROR_SUCCESS) RegCloseKey(key);
+  // No printers key is no printers; a registry that cannot be read is not.
+  if (opened != ERROR_SUCCESS && opened != ERROR_FILE_NOT_FOUND) {
+    SetLastError(static_cast<DWORD>(opened));
+    return out;
+  }
+  RegKey printers = RegKey::Open(HKEY_LOCAL_MACHINE, path);
   for (const auto& name : printers.SubKeys())
     if (auto r = spooler::LoadPrinter(name)) out.push_back(r->setup);
+  SetLastError(ERROR_SUCCESS);
   return out;
 }
 

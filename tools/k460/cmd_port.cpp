@@ -48,7 +48,7 @@ int Add(const AddOptions& o) {
   bool existed = !address.empty() && PortListed(kNetworkPortPrefix + address);
   std::u16string monitor = kNetworkMonitorName;
   if (!AddPortW(nullptr, nullptr, monitor.data())) {
-    std::cerr << "k460 port add: the monitor did not add the port (error " << GetLastError() << ")\n";
+    std::cerr << "k460 port add: the monitor did not add the port: " << ErrorMessage(GetLastError()) << "\n";
     return Finish(1);
   }
   if (address.empty()) {
@@ -69,7 +69,7 @@ int Delete(const std::string& name) {
   std::u16string port = Utf8ToUtf16(name);
   if (!PortListed(port)) port = kNetworkPortPrefix + port;  // an address names its port
   if (!DeletePortW(nullptr, nullptr, port.data())) {
-    std::cerr << "k460 port delete: cannot delete " << name << " (error " << GetLastError() << ")\n";
+    std::cerr << "k460 port delete: cannot delete " << name << ": " << ErrorMessage(GetLastError()) << "\n";
     return Finish(1);
   }
   return Finish(0);

@@ -1,20 +1,31 @@
 // k460 printer add|list|remove|defaults: the printers of the machine.
+#include <cstdint>
 #include <iostream>
+#include <string>
 
 #include "platform/base/text.h"
 #include "platform/spooler/host.h"
 #include "tools/k460/commands.h"
+#include "tools/dump_text/printable_text.h"
 #include "tools/k460/suite_defaults.h"
 
 namespace k460::tool {
 namespace {
 
+// Names come from the registry, where any character may stand: control
+// bytes are shown escaped, as `k460 registry list` shows them.
+std::string Shown(const std::u16string& text) { return dumptext::PrintableText(Utf16ToUtf8(text), SIZE_MAX); }
+
 int List() {
   EnsureSuiteDefaults();
-  for (const auto& p : ListPrinters()) {
-    std::cout << Utf16ToUtf8(p.name) << "\n  driver: " << Utf16ToUtf8(p.driverName)
-              << "\n  port:   " << Utf16ToUtf8(p.portName) << "\n  attributes: 0x" << std::hex << p.attributes
-              << "  status: 0x" << p.status << std::dec << "\n";
+  const std::vector<PrinterSetup> printers = ListPrinters();
+  if (const DWORD error = GetLastError()) {
+    std::cerr << "k460 printer list: the printers cannot be read: " << ErrorMessage(error) << "\n";
+    return 1;
+  }
+  for (const auto& p : printers) {
+    std::cout << Shown(p.name) << "\n  driver: " << Shown(p.driverName) << "\n  port:   " << Shown(p.portName)
+              << "\n  attributes: 0x" << std::hex << p.attributes << "  status: 0x" << p.status << std::dec << "\n";
   }
   return 0;
 }

@@ -72,8 +72,7 @@ std::string CodePoint(char32_t c) {
 EngineSink::EngineSink(engine::DeviceContext& dc, bool fitToPage) : dc_(dc), fitToPage_(fitToPage) {}
 
 void EngineSink::Check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string("the driver failed ") + what + " (error " +
-                                    std::to_string(GetLastError()) + ")");
+  if (!ok) throw std::runtime_error(std::string("the driver failed ") + what + ": " + ErrorMessage(GetLastError()));
 }
 
 LONG EngineSink::X(double x) const {
