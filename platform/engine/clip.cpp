@@ -140,27 +140,14 @@ K460_API PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   if (k460::CallFailsSetError("CLIPOBJ_ppoGetPath")) return nullptr;
   EngineClip* clip = EngineClip::Find(pco);
   if (!clip) return Fail(ERROR_INVALID_PARAMETER, static_cast<PATHOBJ*>(nullptr));
+  // One closed rectangle per piece of the region, made as the driver reads them.
   std::vector<RECTL> rects;
   if (pco->iDComplexity == DC_COMPLEX) {
     rects = clip->Area().Rects();
   } else {
     rects.push_back(pco->rclBounds);
   }
-  std::vector<PathFigure> figures;
-  for (const RECTL& r : rects) {
-    PathFigure f;
-    FIX left = FixFromLong(r.left), top = FixFromLong(r.top);
-    FIX right = FixFromLong(r.right), bottom = FixFromLong(r.bottom);
-    f.start = {left, top};
-    for (POINTFIX p : {POINTFIX{right, top}, POINTFIX{right, bottom}, POINTFIX{left, bottom}}) {
-      PathSegment s;
-      s.p[0] = p;
-      f.segments.push_back(s);
-    }
-    f.closed = true;
-    figures.push_back(std::move(f));
-  }
-  return NewOwnedPath(std::move(figures));
+  return NewOwnedPath(std::move(rects));
 }
 
 K460_API BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {

@@ -35,6 +35,35 @@ int CurvePieces(POINTFIX a, POINTFIX b, POINTFIX c, POINTFIX d) {
   return std::clamp(n, 1, 1024);
 }
 
+std::vector<PathFigure> RectangleFigures(const std::vector<RECTL>& rectangles) {
+  std::vector<PathFigure> figures;
+  figures.reserve(rectangles.size());
+  for (const RECTL& r : rectangles) {
+    const FIX left = FixFromLong(r.left), top = FixFromLong(r.top);
+    const FIX right = FixFromLong(r.right), bottom = FixFromLong(r.bottom);
+    PathFigure f{{left, top}, {}, true};
+    for (POINTFIX p : {POINTFIX{right, top}, POINTFIX{right, bottom}, POINTFIX{left, bottom}}) {
+      PathSegment s;
+      s.p[0] = p;
+      f.segments.push_back(s);
+    }
+    figures.push_back(std::move(f));
+  }
+  return figures;
+}
+
+RECTFX RectangleBounds(const std::vector<RECTL>& rectangles) {
+  RECTFX b{FixFromLong(rectangles[0].left), FixFromLong(rectangles[0].top), FixFromLong(rectangles[0].right),
+           FixFromLong(rectangles[0].bottom)};
+  for (const RECTL& r : rectangles) {
+    b.xLeft = std::min(b.xLeft, FixFromLong(r.left));
+    b.yTop = std::min(b.yTop, FixFromLong(r.top));
+    b.xRight = std::max(b.xRight, FixFromLong(r.right));
+    b.yBottom = std::max(b.yBottom, FixFromLong(r.bottom));
+  }
+  return b;
+}
+
 }  // namespace
 
 POINTFIX ClampPoint(POINTFIX p) {
@@ -54,6 +83,11 @@ EnginePath::EnginePath(std::vector<PathFigure> figures) : figures_(std::move(fig
   Paths().Add(&po_, this);
 }
 
+EnginePath::EnginePath(std::vector<RECTL> rectangles) : rectangles_(std::move(rectangles)) {
+  po_.cCurves = static_cast<ULONG>(3 * rectangles_.size());
+  Paths().Add(&po_, this);
+}
+
 EnginePath::~EnginePath() { Paths().Remove(&po_); }
 
 EnginePath* EnginePath::Find(const PATHOBJ* po) { return Paths().Find(po); }
@@ -67,30 +101,58 @@ void EnginePath::Update() {
   }
   po_.cCurves = curves;
   po_.fl = beziers ? PO_BEZIERS : 0;
-  records_.clear();
-  next_ = 0;
+  Restart();
+}
+
+// Building adds to the counts as it goes: a path of n points is built in
+// time proportional to n, and any enumeration under way starts over.
+void EnginePath::Added(const PathSegment& s) {
+  ++po_.cCurves;
+  if (s.bezier) po_.fl |= PO_BEZIERS;
+  Restart();
+}
+
+void EnginePath::Restart() {
+  nextFigure_ = 0;
+  nextSegment_ = 0;
+}
+
+const std::vector<PathFigure>& EnginePath::Figures() const {
+  if (figures_.empty() && !rectangles_.empty()) figures_ = RectangleFigures(rectangles_);
+  return figures_;
+}
+
+// A path of rectangles that is added to becomes a path of figures.
+void EnginePath::Editable() {
+  if (rectangles_.empty()) return;
+  Figures();
+  rectangles_.clear();
+  rectangles_.shrink_to_fit();
 }
 
 void EnginePath::MoveTo(POINTFIX p) {
+  Editable();
   p = ClampPoint(p);
   if (!figures_.empty() && figures_.back().segments.empty() && !figures_.back().closed) {
     figures_.back().start = p;  // a figure of one point only moves
   } else {
     figures_.push_back(PathFigure{p, {}, false});
   }
-  Update();
+  Restart();
 }
 
 void EnginePath::LineTo(POINTFIX p) {
+  Editable();
   if (figures_.empty()) return MoveTo(p);
   if (figures_.back().closed) figures_.push_back(PathFigure{figures_.back().start, {}, false});
   PathSegment s;
   s.p[0] = ClampPoint(p);
   figures_.back().segments.push_back(s);
-  Update();
+  Added(s);
 }
 
 void EnginePath::BezierTo(POINTFIX c1, POINTFIX c2, POINTFIX end) {
+  Editable();
   if (figures_.empty()) MoveTo(c1);
   if (figures_.back().closed) figures_.push_back(PathFigure{figures_.back().start, {}, false});
   PathSegment s;
@@ -99,55 +161,67 @@ void EnginePath::BezierTo(POINTFIX c1, POINTFIX c2, POINTFIX end) {
   s.p[1] = ClampPoint(c2);
   s.p[2] = ClampPoint(end);
   figures_.back().segments.push_back(s);
-  Update();
+  Added(s);
 }
 
 void EnginePath::CloseFigure() {
+  Editable();
   if (!figures_.empty()) figures_.back().closed = true;
-  Update();
+  Restart();
 }
 
-void EnginePath::EnumStart() {
-  records_.clear();
-  next_ = 0;
-  for (const PathFigure& f : figures_) {
-    size_t first = records_.size();
-    Record begin;
-    begin.flags = PD_BEGINSUBPATH;
-    begin.points.push_back(f.start);
-    records_.push_back(std::move(begin));
-    for (size_t i = 0; i < f.segments.size(); ++i) {
-      const PathSegment& s = f.segments[i];
-      FLONG kind = s.bezier ? PD_BEZIERS : 0;
-      Record& last = records_.back();
-      // A record carries one kind; the first takes the kind of the first segment.
-      bool fits = (records_.size() - 1 == first && i == 0) || (last.flags & PD_BEZIERS) == kind;
-      if (!fits) records_.push_back(Record{});
-      Record& r = records_.back();
-      r.flags |= kind;
-      if (s.bezier) {
-        r.points.insert(r.points.end(), s.p, s.p + 3);
-      } else {
-        r.points.push_back(s.p[0]);
-      }
-    }
-    records_.back().flags |= PD_ENDSUBPATH | (f.closed ? PD_CLOSEFIGURE : 0);
+void EnginePath::EnumStart() { Restart(); }
+
+void EnginePath::RectangleRecord(const RECTL& r) {
+  const FIX left = FixFromLong(r.left), top = FixFromLong(r.top);
+  const FIX right = FixFromLong(r.right), bottom = FixFromLong(r.bottom);
+  record_ = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  ++nextFigure_;
+}
+
+// The next record of `f`: its start point first when it begins the figure,
+// then the run of segments of one kind (lines or curves) from nextSegment_.
+void EnginePath::FigureRecord(const PathFigure& f) {
+  record_.clear();
+  if (nextSegment_ == 0) record_.push_back(f.start);
+  size_t i = nextSegment_;
+  const bool bezier = i < f.segments.size() && f.segments[i].bezier;
+  for (; i < f.segments.size() && f.segments[i].bezier == bezier; ++i) {
+    const PathSegment& s = f.segments[i];
+    record_.insert(record_.end(), s.p, s.p + (bezier ? 3 : 1));
+  }
+  nextSegment_ = i;
+  if (i == f.segments.size()) {
+    ++nextFigure_;
+    nextSegment_ = 0;
   }
 }
 
 bool EnginePath::Enum(PATHDATA* out) {
-  if (next_ >= records_.size()) {
+  if (nextFigure_ >= FigureCount()) {
     *out = PATHDATA{0, 0, nullptr};
     return false;
   }
-  Record& r = records_[next_++];
-  out->flags = r.flags;
-  out->count = static_cast<ULONG>(r.points.size());
-  out->pptfx = r.points.data();
-  return next_ < records_.size();
+  const bool first = nextSegment_ == 0;
+  FLONG flags = first ? PD_BEGINSUBPATH : 0;
+  if (!rectangles_.empty()) {
+    RectangleRecord(rectangles_[nextFigure_]);
+    flags |= PD_ENDSUBPATH | PD_CLOSEFIGURE;
+  } else {
+    const PathFigure& f = figures_[nextFigure_];
+    const size_t start = nextSegment_;
+    FigureRecord(f);
+    if (start < f.segments.size() && f.segments[start].bezier) flags |= PD_BEZIERS;
+    if (nextSegment_ == 0) flags |= PD_ENDSUBPATH | (f.closed ? PD_CLOSEFIGURE : 0);
+  }
+  out->flags = flags;
+  out->count = static_cast<ULONG>(record_.size());
+  out->pptfx = record_.data();
+  return nextFigure_ < FigureCount();
 }
 
 RECTFX EnginePath::Bounds() const {
+  if (!rectangles_.empty()) return RectangleBounds(rectangles_);
   bool any = false;
   RECTFX b{0, 0, 0, 0};
   auto add = [&](POINTFIX p) {
@@ -293,8 +367,8 @@ K460_API BOOL PATHOBJ_bCloseFigure(PATHOBJ* ppo) {
 namespace k460::engine {
 
 // The path of a clip region, owned by the caller (EngDeletePath).
-PATHOBJ* NewOwnedPath(std::vector<PathFigure> figures) {
-  auto path = std::make_unique<EnginePath>(std::move(figures));
+PATHOBJ* NewOwnedPath(std::vector<RECTL> rectangles) {
+  auto path = std::make_unique<EnginePath>(std::move(rectangles));
   PATHOBJ* po = path->Object();
   std::lock_guard lock(gOwnedMutex);
   Owned().push_back(std::move(path));

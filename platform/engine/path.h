@@ -44,12 +44,15 @@ class EnginePath {
  public:
   EnginePath();
   explicit EnginePath(std::vector<PathFigure> figures);
+  // A path of closed rectangles (a clip region's outline), kept as the
+  // rectangles themselves: its figures are made only when asked for.
+  explicit EnginePath(std::vector<RECTL> rectangles);
   ~EnginePath();
   EnginePath(const EnginePath&) = delete;
   EnginePath& operator=(const EnginePath&) = delete;
 
   PATHOBJ* Object() { return &po_; }
-  const std::vector<PathFigure>& Figures() const { return figures_; }
+  const std::vector<PathFigure>& Figures() const;
   static EnginePath* Find(const PATHOBJ* po);
 
   // Building (points are clamped to kFixLimit).
@@ -58,6 +61,8 @@ class EnginePath {
   void BezierTo(POINTFIX c1, POINTFIX c2, POINTFIX end);
   void CloseFigure();
 
+  // Records are made one at a time as they are asked for; the points of
+  // one stay valid until the next call.
   void EnumStart();
   bool Enum(PATHDATA* out);
   RECTFX Bounds() const;
@@ -68,18 +73,23 @@ class EnginePath {
 
  private:
   void Update();
-  struct Record {
-    FLONG flags = 0;
-    std::vector<POINTFIX> points;
-  };
+  void Added(const PathSegment& s);
+  void Restart();
+  void Editable();
+  size_t FigureCount() const { return rectangles_.empty() ? figures_.size() : rectangles_.size(); }
+  void RectangleRecord(const RECTL& r);
+  void FigureRecord(const PathFigure& f);
   PATHOBJ po_{};
-  std::vector<PathFigure> figures_;
-  std::vector<Record> records_;
-  size_t next_ = 0;
+  mutable std::vector<PathFigure> figures_;
+  std::vector<RECTL> rectangles_;
+  // The enumeration: the figure and segment the next record starts at.
+  size_t nextFigure_ = 0;
+  size_t nextSegment_ = 0;
+  std::vector<POINTFIX> record_;
 };
 
 // A path handed to a driver to keep until it calls EngDeletePath.
-PATHOBJ* NewOwnedPath(std::vector<PathFigure> figures);
+PATHOBJ* NewOwnedPath(std::vector<RECTL> rectangles);
 
 // The figures with every curve replaced by lines no farther than a quarter
 // of a pixel from it.

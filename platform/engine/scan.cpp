@@ -39,17 +39,46 @@ LONGLONG CeilDiv(LONGLONG num, LONGLONG den) {  // den > 0
   return (num % den > 0) ? q + 1 : q;
 }
 
+// Coordinates fit 32 bits (kFixLimit); the crossing is worked out in 64.
 struct Edge {
-  LONGLONG xa, ya, xb, yb;  // ya < yb
+  LONG xa, ya, xb, yb;  // ya < yb
   int dir;
   LONG rowFirst, rowEnd;
   // The first pixel whose centre is at or right of the edge on row y.
   LONG Crossing(LONG y) const {
-    LONGLONG dy = yb - ya;
-    LONGLONG num = xa * dy + (16LL * y - ya) * (xb - xa);
+    LONGLONG dy = LONGLONG(yb) - ya;
+    LONGLONG num = LONGLONG(xa) * dy + (16LL * y - ya) * (LONGLONG(xb) - xa);
     return static_cast<LONG>(CeilDiv(num, 16 * dy));
   }
 };
+
+struct Crossing {
+  LONG x;
+  int dir;
+  const Edge* edge;
+  bool operator<(const Crossing& o) const { return x < o.x || (x == o.x && dir < o.dir); }
+};
+
+// The crossings of one row in the order of the row before are nearly in
+// order: an insertion sort moves each past the few edges it crossed. Many
+// crossing edges (a scribble) would make that quadratic, so past a budget
+// of moves a full sort finishes the job.
+void SortCrossings(std::vector<Crossing>& row) {
+  size_t budget = 4 * row.size() + 64;
+  for (size_t i = 1; i < row.size(); ++i) {
+    Crossing c = row[i];
+    size_t j = i;
+    for (; j > 0 && c < row[j - 1]; --j) {
+      row[j] = row[j - 1];
+      if (--budget == 0) {
+        row[j - 1] = c;
+        std::sort(row.begin(), row.end());
+        return;
+      }
+    }
+    row[j] = c;
+  }
+}
 
 }  // namespace
 
@@ -118,6 +147,9 @@ void PixelMask::AddTo(SpanBuilder& out) const {
 void FillPolygons(const std::vector<std::vector<POINTFIX>>& polygons, bool winding, SpanBuilder& out) {
   const RECTL& limit = out.Limit();
   std::vector<Edge> edges;
+  size_t corners = 0;
+  for (const auto& poly : polygons) corners += poly.size();
+  edges.reserve(corners);
   for (const auto& poly : polygons) {
     size_t n = poly.size();
     if (n < 2) continue;
@@ -134,30 +166,28 @@ void FillPolygons(const std::vector<std::vector<POINTFIX>>& polygons, bool windi
   }
   if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.rowFirst < b.rowFirst; });
-  std::vector<const Edge*> active;
-  std::vector<std::pair<LONG, int>> crossings;
+  // The edges that cross the row, kept in the order of their crossings.
+  std::vector<Crossing> row;
   size_t next = 0;
   LONG y = edges.front().rowFirst;
-  while (next < edges.size() || !active.empty()) {
-    if (active.empty() && next < edges.size()) y = std::max(y, edges[next].rowFirst);
-    while (next < edges.size() && edges[next].rowFirst <= y) active.push_back(&edges[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->rowEnd <= y; }),
-                 active.end());
-    if (active.empty()) continue;
-    crossings.clear();
-    for (const Edge* e : active) crossings.emplace_back(e->Crossing(y), e->dir);
-    std::sort(crossings.begin(), crossings.end());
+  while (next < edges.size() || !row.empty()) {
+    if (row.empty()) y = std::max(y, edges[next].rowFirst);
+    std::erase_if(row, [y](const Crossing& c) { return c.edge->rowEnd <= y; });
+    for (; next < edges.size() && edges[next].rowFirst <= y; ++next) row.push_back({0, edges[next].dir, &edges[next]});
+    if (row.empty()) continue;
+    for (Crossing& c : row) c.x = c.edge->Crossing(y);
+    SortCrossings(row);
     if (winding) {
       int count = 0;
       LONG start = 0;
-      for (auto [x, dir] : crossings) {
+      for (const Crossing& c : row) {
         int before = count;
-        count += dir;
-        if (before == 0 && count != 0) start = x;
-        if (before != 0 && count == 0) out.Add(y, start, x);
+        count += c.dir;
+        if (before == 0 && count != 0) start = c.x;
+        if (before != 0 && count == 0) out.Add(y, start, c.x);
       }
     } else {
-      for (size_t i = 0; i + 1 < crossings.size(); i += 2) out.Add(y, crossings[i].first, crossings[i + 1].first);
+      for (size_t i = 0; i + 1 < row.size(); i += 2) out.Add(y, row[i].x, row[i + 1].x);
     }
     ++y;
   }

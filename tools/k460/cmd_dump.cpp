@@ -1,7 +1,7 @@
 // k460 dump FILE: prints what a print file holds, in whatever format it is.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "tools/k460/commands.h"
 #include "tools/k460/dump_formats.h"
@@ -13,20 +13,56 @@ std::vector<DumpFormat>& DumpFormats() {
   return formats;
 }
 
+bool ForEachPiece(std::istream& in, const std::function<bool(std::string_view piece)>& take) {
+  std::string piece(kDumpPieceBytes, '\0');
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got > 0 && !take(std::string_view(piece.data(), got))) return true;
+  }
+  return !in.bad();
+}
+
 namespace {
 
+// Only a regular file is read: a FIFO would block the open until someone
+// writes to it, and a device such as /dev/zero never ends.
+std::string NotARegularFile(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  switch (fs::status(file, error).type()) {
+    case fs::file_type::directory: return "a directory";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::character: return "a character device";
+    case fs::file_type::block: return "a block device";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::unknown: return "of an unknown kind";
+    default: return "";
+  }
+}
+
 int Dump(const std::string& file, const std::string& format) {
+  if (const std::string kind = NotARegularFile(file); !kind.empty()) {
+    std::cerr << "k460 dump: " << file << ": not a regular file (" << kind << ")\n";
+    return 2;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     std::cerr << "k460 dump: cannot open " << file << "\n";
     return 2;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string data = bytes.str();
-  std::string_view head(data.data(), std::min<std::size_t>(data.size(), 4096));
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  in.clear();
+  in.seekg(0);
   for (auto& f : DumpFormats()) {
-    if (format.empty() ? f.detect(head) : f.name == format) return f.dump(data, std::cout, std::cerr);
+    if (format.empty() ? f.detect(head) : f.name == format) {
+      const int code = f.dump(in, std::cout, std::cerr);
+      if (!in.bad()) return code;
+      std::cerr << "k460 dump: " << file << ": cannot read\n";
+      return 2;
+    }
   }
   std::cerr << "k460 dump: " << file << ": " << (format.empty() ? "format not recognised" : "no format " + format)
             << "\n";

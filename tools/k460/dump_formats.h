@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,11 +20,19 @@ struct DumpFormat {
   std::string name;
   // Sees the start of the file (up to 4096 bytes).
   std::function<bool(std::string_view head)> detect;
-  // Prints the whole file; returns the exit code (nonzero on malformed input).
-  std::function<int(const std::string& bytes, std::ostream& out, std::ostream& err)> dump;
+  // Prints the whole file as it reads it from `in` (from its first byte),
+  // piece by piece; returns the exit code (nonzero on malformed input).
+  std::function<int(std::istream& in, std::ostream& out, std::ostream& err)> dump;
 };
 
 std::vector<DumpFormat>& DumpFormats();
+
+// How much of the input a format is handed at a time.
+inline constexpr std::size_t kDumpPieceBytes = 64 * 1024;
+
+// Calls `take` with each piece of `in` until the input ends or `take`
+// answers false; false when reading failed.
+bool ForEachPiece(std::istream& in, const std::function<bool(std::string_view piece)>& take);
 
 struct DumpFormatRegistrar {
   explicit DumpFormatRegistrar(DumpFormat format) { DumpFormats().push_back(std::move(format)); }

@@ -1,5 +1,6 @@
 // k460 dump for the page streams of the host-based and fax drivers: one line
 // per page with its header fields, its raster size and its black pixels.
+#include <optional>
 #include <span>
 #include <string>
 
@@ -54,20 +55,31 @@ class PagePrinter : public PageConsumer {
   std::uint64_t black_ = 0;
 };
 
-int DumpPageStream(const std::string& data, std::ostream& out, std::ostream& err) {
-  const auto bytes = Bytes(data);
-  const RecordForm form = DetectRecordForm(bytes).value_or(RecordForm::kFull);
-  PageStreamReader reader(form);
+// Fed as the file is read, as a port monitor is fed by the spooler.
+int DumpPageStream(std::istream& in, std::ostream& out, std::ostream& err) {
+  std::optional<PageStreamReader> reader;
+  RecordForm form = RecordForm::kFull;
   PagePrinter printer(out);
-  for (std::size_t at = 0; at < bytes.size();) {
-    const FeedResult result = reader.Feed(bytes.subspan(at), printer);
-    at += result.consumed;
-    if (result.status == FeedStatus::kFailed) {
-      err << "k460 dump: " << DescribeFailure(reader.failure()) << "\n";
-      return 1;
+  bool failed = false;
+  ForEachPiece(in, [&](std::string_view piece) {
+    const auto bytes = Bytes(piece);
+    if (!reader) {
+      form = DetectRecordForm(bytes).value_or(RecordForm::kFull);
+      reader.emplace(form);
     }
+    for (std::size_t at = 0; at < bytes.size() && !failed;) {
+      const FeedResult result = reader->Feed(bytes.subspan(at), printer);
+      at += result.consumed;
+      failed = result.status == FeedStatus::kFailed;
+    }
+    return !failed;
+  });
+  if (!reader) reader.emplace(form);
+  if (failed) {
+    err << "k460 dump: " << DescribeFailure(reader->failure()) << "\n";
+    return 1;
   }
-  const EndOfStream end = reader.Finish(printer);
+  const EndOfStream end = reader->Finish(printer);
   out << end.pages << (end.pages == 1 ? " page" : " pages") << " in "
       << (form == RecordForm::kFull ? "full" : "short") << " records\n";
   if (!end.Clean()) {

@@ -15,12 +15,13 @@ bool LooksLikePclXl(std::string_view head) {
   return upper.find("LANGUAGE=PCLXL") != std::string::npos || upper.find("LANGUAGE = PCLXL") != std::string::npos;
 }
 
-int DumpPclXl(const std::string& bytes, std::ostream& out, std::ostream& err) {
+// Each item is printed as soon as it is read.
+int DumpPclXl(std::istream& in, std::ostream& out, std::ostream& err) {
   using namespace k460::pclxl;
-  Job job = ParseJob(bytes);
-  for (const Item& item : job.items) out << FormatItem(item) << "\n";
-  if (!job.error) return 0;
-  err << "k460 dump: " << FormatError(*job.error) << "\n";
+  JobReader reader([&out](Item item) { out << FormatItem(item) << "\n"; });
+  k460::tool::ForEachPiece(in, [&reader](std::string_view piece) { return reader.Feed(piece); });
+  if (reader.Finish()) return 0;
+  err << "k460 dump: " << FormatError(*reader.Error()) << "\n";
   return 1;
 }
 

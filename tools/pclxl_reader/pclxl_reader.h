@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,6 +117,28 @@ struct Job {
 
 // Reads a whole job, or a PCL XL stream that begins with its header.
 Job ParseJob(std::string_view bytes);
+
+// Reads a job as it arrives, piece by piece, handing each item over as soon
+// as it is complete: what it holds is the unread rest of the last piece and
+// the item under way, not the job. The items and the error are those of
+// ParseJob on the whole job, wherever the pieces are cut.
+class JobReader {
+ public:
+  explicit JobReader(std::function<void(Item)> onItem);
+  ~JobReader();
+  JobReader(const JobReader&) = delete;
+  JobReader& operator=(const JobReader&) = delete;
+
+  // The next bytes of the job; false once an error is found.
+  bool Feed(std::string_view bytes);
+  // The job ends here; false when it holds an error.
+  bool Finish();
+  const std::optional<ParseError>& Error() const;
+
+ private:
+  class Parser;
+  std::unique_ptr<Parser> parser_;
+};
 
 // Names of the protocol; empty for codes that class 2.0 does not define.
 std::string_view OperatorName(std::uint8_t code);

@@ -15,6 +15,7 @@ namespace {
 
 // The first bytes of the file, enough to tell its kind.
 std::vector<std::uint8_t> ReadHead(const std::string& path) {
+  CheckRegularFile(path);
   std::vector<std::uint8_t> head(1024);
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "rb");

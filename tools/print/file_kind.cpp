@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +23,30 @@ FileKind SniffFileKind(std::span<const std::uint8_t> head) {
   return FileKind::PageScript;
 }
 
+namespace {
+
+std::string KindOf(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::directory: return "a directory";
+    case std::filesystem::file_type::fifo: return "a FIFO";
+    case std::filesystem::file_type::character: return "a character device";
+    case std::filesystem::file_type::block: return "a block device";
+    case std::filesystem::file_type::socket: return "a socket";
+    default: return "of an unknown kind";
+  }
+}
+
+}  // namespace
+
+void CheckRegularFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+  if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found || error) return;
+  throw DocumentError(path + ": cannot read: not a regular file (" + KindOf(type) + ")");
+}
+
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+  CheckRegularFile(path);
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };

@@ -15,11 +15,17 @@ enum class FileKind { PageScript, Png, Pnm, Pdf };
 // is taken for a page script.
 FileKind SniffFileKind(std::span<const std::uint8_t> head);
 
+// Refuses what is not a regular file before it is opened: a FIFO would
+// block the open until someone writes to it, and a device (/dev/zero) never
+// ends. DocumentError "NAME: cannot read: not a regular file (a FIFO)"; a
+// missing file passes, so that opening it gives the usual reason.
+void CheckRegularFile(const std::string& path);
+
 // The largest page script or image file read into memory.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{512} << 20;
 
 // The whole file; DocumentError "NAME: cannot read: REASON" when it cannot
-// be read, or when it is larger than kMaxFileBytes.
+// be read, is no regular file, or is larger than kMaxFileBytes.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 
 }  // namespace k460::print

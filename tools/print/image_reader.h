@@ -19,6 +19,12 @@ namespace k460::print {
 Raster DecodePng(std::span<const std::uint8_t> bytes, const std::string& name);
 Raster DecodePnm(std::span<const std::uint8_t> bytes, const std::string& name);
 
+// Refuses an image whose pixels would take more than kMaxImageBytes in
+// `format`: "NAME: KIND of W x H pixels is too large to print: it takes
+// 483 MiB as RGB, at most 128 MiB". `kind` is "PNG image" or "image".
+void CheckImageSize(const std::string& name, const std::string& kind, unsigned width, unsigned height,
+                    PixelFormat format);
+
 // Reads a PNG or PNM file, recognised by its first bytes.
 std::shared_ptr<const Raster> ReadImageFile(const std::string& path);
 

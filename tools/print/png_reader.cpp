@@ -90,10 +90,11 @@ Raster DecodePng(std::span<const std::uint8_t> bytes, const std::string& name) {
   image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   const PixelFormat format = gray ? PixelFormat::Gray8 : PixelFormat::Rgb24;
   const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
-  if (Raster::StrideFor(format, width) * static_cast<std::size_t>(height) > kMaxImageBytes) {
+  try {
+    CheckImageSize(name, "PNG image", image.width, image.height, format);
+  } catch (...) {
     png_image_free(&image);
-    throw DocumentError(name + ": PNG image of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels is too large to print");
+    throw;
   }
 
   Raster raster = Raster::White(width, height, format);

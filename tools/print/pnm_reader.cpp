@@ -33,8 +33,7 @@ class PnmParser {
 
     const PixelFormat format = bitmap ? PixelFormat::Gray1 : color ? PixelFormat::Rgb24 : PixelFormat::Gray8;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (Raster::StrideFor(format, w) * height > kMaxImageBytes)
-      Fail("image of " + Dimensions(width, height) + " pixels is too large to print");
+    CheckImageSize(name_, "image", width, height, format);
     // Exactly one blank separates the header of a raw image from its data.
     if (!plain) {
       if (pos_ >= bytes_.size() || !IsSpace(bytes_[pos_])) Fail("no blank after the header");

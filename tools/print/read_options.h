@@ -17,8 +17,12 @@ struct ReadOptions {
 };
 
 // Bounds on what a reader allocates for one image, so that a damaged or
-// hostile file is an error rather than an exhausted machine.
+// hostile file is an error rather than an exhausted machine. An image is
+// held three times on its way to the driver (decoded, in the engine's
+// order, and kept by the device context), so its decoded size bounds what
+// a page costs: 128 MiB takes a whole page at 600 dpi in colour up to A4,
+// in gray up to A3.
 inline constexpr int kMaxImageSide = 40000;
-inline constexpr std::size_t kMaxImageBytes = std::size_t{512} << 20;
+inline constexpr std::size_t kMaxImageBytes = std::size_t{128} << 20;
 
 }  // namespace k460::print

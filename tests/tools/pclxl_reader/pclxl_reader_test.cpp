@@ -22,7 +22,7 @@ std::vector<std::string> Lines(const Job& job) {
   return lines;
 }
 
-TEST(PclXlReader, ReadsAWholeJobWithEveryDataType) {
+std::string EveryDataTypeJob() {
   std::string job = kUel + "@PJL SET DUPLEX = OFF\r\n@PJL SET COPIES = 2\n@PJL ENTER LANGUAGE=PCLXL\n" + kHeader;
   job +=
       // BeginSession with a uint16_xy, a ubyte and an identifier in the uint16 form.
@@ -47,7 +47,11 @@ TEST(PclXlReader, ReadsAWholeJobWithEveryDataType) {
       "\xE5\x00\x00\x80\x3F\x00\x00\x00\x40\x00\x00\x40\x40\x00\x00\x80\x40\xF8\x42"  "\xA1"s +
       // Embedded data with a uint32 length and with a byte length.
       "\xB1\xFA\x03\x00\x00\x00xyz"  "\xB4\xFB\x02hi"  "\x42"s + kUel + "@PJL EOJ\r\n";
+  return job;
+}
 
+TEST(PclXlReader, ReadsAWholeJobWithEveryDataType) {
+  const std::string job = EveryDataTypeJob();
   Job parsed = ParseJob(job);
   ASSERT_FALSE(parsed.error) << FormatError(*parsed.error);
   std::vector<std::string> expected = {
@@ -187,6 +191,41 @@ TEST(PclXlReader, KeepsWhatItReadBeforeAnError) {
   EXPECT_EQ(parsed.items.size(), 5u);
   EXPECT_EQ(FormatError(*parsed.error),
             "malformed PCL XL job at byte 66: unknown tag (unknown tag 0x45)");
+}
+
+// The job fed to a JobReader in pieces of `size` bytes.
+Job ReadInPieces(std::string_view bytes, std::size_t size) {
+  Job job;
+  JobReader reader([&job](Item item) { job.items.push_back(std::move(item)); });
+  for (std::size_t at = 0; at < bytes.size(); at += size) reader.Feed(bytes.substr(at, size));
+  reader.Finish();
+  job.error = reader.Error();
+  return job;
+}
+
+// A job read as it arrives (k460 dump reads files so) gives what the whole
+// job gives, wherever its pieces are cut: inside a PJL line, the header, a
+// value, an identifier, a data length or the data.
+TEST(PclXlReader, ReadsTheSameJobWhereverItsPiecesAreCut) {
+  std::vector<std::string> jobs = {EveryDataTypeJob(), kUel + "hello", kUel + "@PJL ENTER LANGUAGE=PCLXL\r\n\x41",
+                                   ") HP-PCL XL;2;0;no line end", kUel + "@PJL ENTER LANGUAGE=PCLXL\n",
+                                   kHeader + "\xB1\xFB\x00\x41"s + std::string(300, '\x41')};
+  for (const char* stream :
+       {"\x41\xB1\xFA\x10\x00\x00\x00\x01\x02", "\xB1\xFB\x01x\xFB\x01y", "\x41\xC0\x01\xF8\x03",
+        "\xC8\xC1\x05\x00\x01\x02", "\xC0\x01\xF8", "\x42\x1B%-1234"})
+    jobs.push_back(kHeader + stream);
+  for (const std::string& job : jobs) {
+    const Job whole = ParseJob(job);
+    for (std::size_t size = 1; size < job.size(); ++size) {
+      SCOPED_TRACE(::testing::Message() << "pieces of " << size << " bytes of " << ::testing::PrintToString(job));
+      const Job pieces = ReadInPieces(job, size);
+      EXPECT_EQ(Lines(pieces), Lines(whole));
+      ASSERT_EQ(pieces.error.has_value(), whole.error.has_value());
+      if (whole.error) {
+        EXPECT_EQ(FormatError(*pieces.error), FormatError(*whole.error));
+      }
+    }
+  }
 }
 
 }  // namespace
