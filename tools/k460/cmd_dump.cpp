@@ -5,6 +5,7 @@
 
 #include "tools/k460/commands.h"
 #include "tools/k460/dump_formats.h"
+#include "tools/print/file_kind.h"
 
 namespace k460::tool {
 
@@ -25,24 +26,17 @@ bool ForEachPiece(std::istream& in, const std::function<bool(std::string_view pi
 
 namespace {
 
-// Only a regular file is read: a FIFO would block the open until someone
-// writes to it, and a device such as /dev/zero never ends.
-std::string NotARegularFile(const std::string& file) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  switch (fs::status(file, error).type()) {
-    case fs::file_type::directory: return "a directory";
-    case fs::file_type::fifo: return "a FIFO";
-    case fs::file_type::character: return "a character device";
-    case fs::file_type::block: return "a block device";
-    case fs::file_type::socket: return "a socket";
-    case fs::file_type::unknown: return "of an unknown kind";
-    default: return "";
-  }
+// The formats by name, for messages and the help: "pclxl, pagestream".
+std::string FormatNames() {
+  std::string names;
+  for (const auto& f : DumpFormats()) names += (names.empty() ? "" : ", ") + f.name;
+  return names;
 }
 
 int Dump(const std::string& file, const std::string& format) {
-  if (const std::string kind = NotARegularFile(file); !kind.empty()) {
+  // Only a regular file is read: a FIFO would block the open until someone
+  // writes to it, and a device such as /dev/zero never ends.
+  if (const std::string kind = print::NotARegularFile(file); !kind.empty()) {
     std::cerr << "k460 dump: " << file << ": not a regular file (" << kind << ")\n";
     return 2;
   }
@@ -64,8 +58,9 @@ int Dump(const std::string& file, const std::string& format) {
       return 2;
     }
   }
-  std::cerr << "k460 dump: " << file << ": " << (format.empty() ? "format not recognised" : "no format " + format)
-            << "\n";
+  std::cerr << "k460 dump: " << file << ": "
+            << (format.empty() ? "format not recognised" : "no format \"" + format + "\"") << "; the formats are "
+            << FormatNames() << "\n";
   return 2;
 }
 
@@ -74,7 +69,8 @@ K460_COMMAND("dump", "Print the contents of a print file (PJL/PCL XL job, page s
                auto file = std::make_shared<std::string>();
                auto format = std::make_shared<std::string>();
                app.add_option("FILE", *file, "The file to print")->required();
-               app.add_option("--format", *format, "Take the file as this format instead of detecting it");
+               app.add_option("--format", *format,
+                              "Take the file as this format instead of detecting it (" + FormatNames() + ")");
                return [file, format] { return Dump(*file, *format); };
              });
 

@@ -38,11 +38,16 @@ std::string KindOf(std::filesystem::file_type type) {
 
 }  // namespace
 
-void CheckRegularFile(const std::string& path) {
+std::string NotARegularFile(const std::string& path) {
   std::error_code error;
   const std::filesystem::file_type type = std::filesystem::status(path, error).type();
-  if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found || error) return;
-  throw DocumentError(path + ": cannot read: not a regular file (" + KindOf(type) + ")");
+  if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found || error) return "";
+  return KindOf(type);
+}
+
+void CheckRegularFile(const std::string& path) {
+  if (const std::string kind = NotARegularFile(path); !kind.empty())
+    throw DocumentError(path + ": cannot read: not a regular file (" + kind + ")");
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {

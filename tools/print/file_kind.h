@@ -20,6 +20,9 @@ FileKind SniffFileKind(std::span<const std::uint8_t> head);
 // ends. DocumentError "NAME: cannot read: not a regular file (a FIFO)"; a
 // missing file passes, so that opening it gives the usual reason.
 void CheckRegularFile(const std::string& path);
+// What `path` is when it is there but no regular file ("a FIFO", "a
+// directory", ...); empty for a regular file or nothing there.
+std::string NotARegularFile(const std::string& path);
 
 // The largest page script or image file read into memory.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{512} << 20;

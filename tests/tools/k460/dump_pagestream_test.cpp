@@ -48,3 +48,27 @@ TEST_F(DumpPageStream, ShowsControlBytesAndBytesOfNoCharacterInNamesEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A format asked for that dump does not have, or a file of no format it
+// knows, names the formats it has.
+TEST_F(DumpPageStream, UnknownFormatsListTheFormatsDumpHas) {
+  const auto file = root() / "notes.txt";
+  std::ofstream(file) << "plain text\n";
+  const std::string k460 = std::string(K460_BIN_DIR) + "/k460 --root '" + root().string() + "' dump ";
+  struct Case {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"--format pcl6 '" + file.string() + "'", "no format \"pcl6\"; the formats are pagestream, pclxl"},
+      {"'" + file.string() + "'", "format not recognised; the formats are pagestream, pclxl"},
+  };
+  for (const Case& c : cases) {
+    k460::testing::ProgramRun run = k460::testing::RunProgram(k460 + c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace
