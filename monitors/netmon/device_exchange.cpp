@@ -3,12 +3,12 @@
 #include <charconv>
 #include <cstdio>
 
+#include "monitors/netmon/busy_wait.h"
 #include "monitors/netmon/debug_trace.h"
 #include "monitors/netmon/printer_check.h"
 #include "platform/base/text.h"
 #include "platform/net/net.h"
 #include "platform/registry/registry.h"
-#include "platform/sync/sync.h"
 
 namespace netmon {
 namespace {
@@ -90,7 +90,9 @@ int Answer(IniJob& job, int command, int portId, int* error) {
 }
 
 // Asks the device's state until it is not busy: true once it answers 600.
-bool WaitWhileBusy(IniJob& job, int portId) {
+// Busy answers pause through `wait`, which ends early when the job is
+// deleted or the printer goes offline.
+bool WaitWhileBusy(IniJob& job, int portId, BusyWait& wait) {
   for (;;) {
     if (!PrinterAllows(job, false)) return false;
     if (SetCommandData(*job.commands, job.hCmd, job.command, kCmdGetStatus, portId, 0) !=
@@ -101,7 +103,7 @@ bool WaitWhileBusy(IniJob& job, int portId) {
     const int code = Answer(job, kCmdGetStatus, portId, &error);
     if (code == kAnswerAccepted) return true;
     if (!IsBusyAnswer(code)) return code < 0 ? false : Refuse(ERROR_INVALID_PRINTER_COMMAND);
-    Sleep(kBusyWaitMs);
+    if (!wait.Pause([&] { return PrinterAllows(job, false); })) return false;
   }
 }
 
@@ -110,9 +112,10 @@ bool WaitWhileBusy(IniJob& job, int portId) {
 BOOL SendPrintCommand(IniJob& job, int command, int portId, DWORD pages) {
   if (!job.commands || !job.hCmd || !job.hNet) return Refuse(ERROR_INVALID_PARAMETER);
   const bool end = command == kCmdEnd;
+  BusyWait wait(job);
   for (;;) {
     if (!PrinterAllows(job, end)) return FALSE;
-    if (!IsFaxJob(job) && !end && !WaitWhileBusy(job, portId)) return FALSE;
+    if (!IsFaxJob(job) && !end && !WaitWhileBusy(job, portId, wait)) return FALSE;
     for (;;) {
       if (!PrinterAllows(job, end)) return FALSE;
       if (SetCommandData(*job.commands, job.hCmd, job.command, command, portId, pages) !=
@@ -136,7 +139,7 @@ BOOL SendPrintCommand(IniJob& job, int command, int portId, DWORD pages) {
       if (IsBusyAnswer(code) && (opens || command == kCmdCreateFax)) {
         // Printers pass the status wait again; a fax job has none, so it
         // waits here rather than asking again at once.
-        if (IsFaxJob(job)) Sleep(kBusyWaitMs);
+        if (IsFaxJob(job) && !wait.Pause([&] { return PrinterAllows(job, false); })) return FALSE;
         break;
       }
       return Refuse(ERROR_INVALID_PRINTER_COMMAND);
@@ -147,9 +150,10 @@ BOOL SendPrintCommand(IniJob& job, int command, int portId, DWORD pages) {
 BOOL SendData(IniJob& job, int portId, DWORD pages, const std::u16string& fileName) {
   if (!job.commands || !job.hCmd || !job.hNet) return Refuse(ERROR_INVALID_PARAMETER);
   const std::string ansiName = ToAnsi(fileName);
+  BusyWait wait(job);
   for (;;) {
     if (!PrinterAllows(job, false)) return FALSE;
-    if (!IsFaxJob(job) && !WaitWhileBusy(job, portId)) return FALSE;
+    if (!IsFaxJob(job) && !WaitWhileBusy(job, portId, wait)) return FALSE;
     if (!PrinterAllows(job, false)) return FALSE;
     if (!SetUploadData(*job.commands, job.hCmd, job.command, portId, pages, ansiName))
       return Refuse(ERROR_INVALID_DATA);
@@ -158,7 +162,7 @@ BOOL SendData(IniJob& job, int portId, DWORD pages, const std::u16string& fileNa
     const int code = Answer(job, kCmdData, portId, &error);
     if (code == kAnswerAccepted) return TRUE;
     if (!IsBusyAnswer(code)) return code < 0 ? FALSE : Refuse(ERROR_INVALID_PRINTER_COMMAND);
-    if (IsFaxJob(job)) Sleep(kBusyWaitMs);
+    if (IsFaxJob(job) && !wait.Pause([&] { return PrinterAllows(job, false); })) return FALSE;
   }
 }
 

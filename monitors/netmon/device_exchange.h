@@ -1,8 +1,8 @@
 // The conversation with the device over the network for one job: commands
 // posted to "upcmd.cgi" and page files to "updata.cgi", with the waits of a
-// busy device, and the settings the posts need (the device's HTTP port and
-// this computer's address). The caller has made the job's command object
-// (hCmd) and network object (hNet).
+// busy device (busy_wait.h), and the settings the posts need (the device's
+// HTTP port and this computer's address). The caller has made the job's
+// command object (hCmd) and network object (hNet).
 #pragma once
 
 #include <string>
@@ -10,9 +10,6 @@
 #include "monitors/netmon/job_record.h"
 
 namespace netmon {
-
-// Seconds the sender waits after each busy answer.
-inline constexpr DWORD kBusyWaitMs = 10000;
 
 // The full exchange of `command` (see device_commands.h): TRUE when
 // the device accepted it. Sets JOB_PRINTER_OFFLINE, JOB_NETWORK_FAILED and

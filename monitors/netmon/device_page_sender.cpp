@@ -80,6 +80,7 @@ BOOL SendPrintData(IniJob& job, int portId, const EncodedPage& page) {
         result = SendPrintCommand(job, kCmdAdd, portId, page.number);
       }
       if (result) result = SendData(job, portId, page.number, page.file);
+      if (result) ++job.pagesDelivered;
     }
   }
   const DWORD error = GetLastError();

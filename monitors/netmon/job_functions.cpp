@@ -9,6 +9,7 @@
 #include "monitors/netmon/device_page_sender.h"
 #include "monitors/netmon/dotted_address.h"
 #include "monitors/netmon/job_record.h"
+#include "monitors/netmon/job_status.h"
 #include "monitors/netmon/mmr_page_encoder.h"
 #include "monitors/netmon/monitor_state.h"
 #include "monitors/netmon/monitor_strings.h"
@@ -16,6 +17,7 @@
 #include "monitors/netmon/page_cutter.h"
 #include "monitors/netmon/port_functions.h"
 #include "monitors/netmon/printer_check.h"
+#include "monitors/netmon/stream_end.h"
 #include "monitors/netmon/user_session.h"
 #include "platform/base/text.h"
 #include "platform/process/process.h"
@@ -98,6 +100,28 @@ void Trace(const IniJob& job, const std::string& text) {
   if (job.Tracing()) TraceLine(job.pIniPort, k460::Utf8ToUtf16(text));
 }
 
+// At EndDocPort: a job that was deleted meanwhile, or whose stream stopped
+// short of a page's end or held no page, has failed. The spooler is told
+// why the stream failed in the job's status text; a deleted job's stream
+// ends wherever the deletion cut it, which says nothing more.
+void NoteHowTheJobEnded(IniJob& job, const k460::pagestream::EndOfStream& end, std::uint32_t pagesStarted) {
+  if (job.failed) return;
+  if (CheckPrinter(job.hPrinter, job.JobId) == kJobDeleted) {
+    job.failed = true;
+    return;
+  }
+  const std::string unfinished = UnfinishedStreamText(end, pagesStarted);
+  if (unfinished.empty()) return;
+  job.failed = true;
+  ShowJobStatus(job, unfinished);
+  Trace(job, unfinished);
+}
+
+// The pages END announces: those the device took; for a failed job one
+// more, the page that never arrived, so that the device closes the job as
+// failed instead of showing it completed with fewer pages than were meant.
+std::uint32_t PagesToAnnounce(const IniJob& job) { return job.pagesDelivered + (job.failed ? 1 : 0); }
+
 }  // namespace
 
 void DropJob(IniPort* port) { std::unique_ptr<IniJob> released(std::exchange(port->pIniJob, nullptr)); }
@@ -179,7 +203,10 @@ BOOL WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
     *pcbWritten = static_cast<DWORD>(fed.consumed);
   }
   DWORD error = job->pageCutter->error();
-  if (error == ERROR_SUCCESS) error = ERROR_INVALID_DATA;  // the stream itself is malformed
+  if (error == ERROR_SUCCESS) {
+    error = ERROR_INVALID_DATA;  // the stream itself is malformed
+    ShowJobStatus(*job, "the page stream is malformed: " + k460::pagestream::DescribeFailure(job->reader.failure()));
+  }
   if (error == ERROR_NOT_SUPPORTED) ShowPrintError(*job);  // a fax, TIFF or booklet job
   Trace(*job, "WritePort failed: " + std::string(job->reader.failed() ? "stream " : "") + "error " +
                   std::to_string(error));
@@ -202,16 +229,14 @@ BOOL EndDocPort(HANDLE hPort) {
     return TRUE;
   }
 
-  // END names the pages the device was sent; a page cut off by the end of
-  // the stream was never sent.
-  const std::uint32_t pagesReceived = job->reader.pagesStarted();
-  const std::uint32_t pagesSent = job->reader.pagesCompleted();
-  job->reader.Finish(*job->pageCutter);
+  const std::uint32_t pagesStarted = job->reader.pagesStarted();
+  NoteHowTheJobEnded(*job, job->reader.Finish(*job->pageCutter), pagesStarted);
   BOOL result = TRUE;
-  if (pagesReceived > 0) result = job->pageSender->SendEnd(pagesSent);
+  if (pagesStarted > 0) result = job->pageSender->SendEnd(PagesToAnnounce(*job));
   if (job->failed) result = FALSE;
   SetJobW(job->hPrinter, job->JobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
-  if (!result && !(port->status & PP_JOB_CANCELLED)) {
+  // A job the user deleted is ended already; any other failure cancels it once.
+  if (!result && !(port->status & PP_JOB_CANCELLED) && CheckPrinter(job->hPrinter, job->JobId) != kJobDeleted) {
     CancelJob(*job);
     SetLastError(ERROR_PRINT_CANCELLED);
   }

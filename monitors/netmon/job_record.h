@@ -44,9 +44,12 @@ struct IniJob {
   // The header of the last page sent, for the settings comparison.
   std::optional<k460::pagestream::PageHeader> BeforePageHeader;
   std::u16string szDatatype;
-  // A page failed, or the stream did (malformed, or a page this port cannot
-  // take): the job ends as failed even if the device got what came before.
+  // A page failed, or the stream did (malformed, cut short, or a page this
+  // port cannot take), or the job was deleted: the job ends as failed even
+  // if the device got what came before.
   bool failed = false;
+  // Pages the device took, data and all.
+  std::uint32_t pagesDelivered = 0;
   // StartDocPort calls beyond the first, each ended by an EndDocPort.
   int extraStarts = 0;
 

@@ -227,6 +227,7 @@ bool SendSpoolFile(Job& job, PortConnection& port, Delivery& d) {
     DWORD written = 0;
     if (!port.Write(buffer.data(), piece, &written)) {
       DWORD error = GetLastError();
+      if (BeingDeleted(job)) return d.Failed(ERROR_PRINT_CANCELLED, "the job was deleted while it printed");
       return d.Failed(error, WithError(port, "failed a write", "WritePort", error));
     }
     written = std::min(written, piece);
@@ -268,6 +269,8 @@ bool Finish(Job& job, Delivery& d, bool delivered) {
   d.result.controls = job.controls;
   d.result.bytesDelivered = job.bytesDelivered;
   d.result.delivered = delivered;
+  // What the port monitor last said of the job tells why it failed.
+  if (!delivered && !job.statusText.empty()) d.result.error += ": " + Utf16ToUtf8(job.statusText);
   t.finished.push_back(d.result);
   if (!delivered) {
     LogSpoolerEvent("Job " + std::to_string(job.id) + " on \"" + Utf16ToUtf8(job.printer) +

@@ -1,6 +1,7 @@
 #include "tools/k460/print_job.h"
 
 #include <chrono>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -100,11 +101,12 @@ const JobDevMode& SettingsFor(PageSettings& settings) {
 
 // The driver's device for the job: started with the first page's settings
 // and reset between pages when a page needs other ones (another paper or
-// orientation), as an application does.
+// orientation), as an application does. The job is watched from its start.
 class JobDevice {
  public:
-  JobDevice(const PrintDriver& driver, HANDLE printer, const PrinterSetup& setup, const PrintOptions& o)
-      : driver_(driver), printer_(printer), setup_(setup), options_(o) {}
+  JobDevice(const PrintDriver& driver, HANDLE printer, const PrinterSetup& setup, const PrintOptions& o,
+            JobWatch& watch)
+      : driver_(driver), printer_(printer), setup_(setup), options_(o), watch_(watch) {}
 
   EngineSink& ForPage(const JobDevMode& settings, int page) {
     if (!dc_) {
@@ -123,8 +125,10 @@ class JobDevice {
 
  private:
   // Starts the driver on the printer, with the job's device mode when it
-  // takes one, and the document named after the first file.
+  // takes one, and the document named after the first file: its name only,
+  // for the device's panel shows it to everyone near the printer.
   void Start(const JobDevMode& settings) {
+    if (watch_.Interrupted()) StopInterrupted(watch_);
     engine::DeviceOptions deviceOptions;
     deviceOptions.deviceName = setup_.name;
     deviceOptions.logAddress = setup_.portName;  // the port the driver prints to
@@ -135,9 +139,11 @@ class JobDevice {
       Stop(kExitDriver, "the driver " + Utf16ToUtf8(driver_.library) + " could not be started (error " +
                             std::to_string(error) + ")");
     }
-    if (!dc_->StartDoc(Utf8ToUtf16(options_.files.front()))) {
+    const std::string document = std::filesystem::path(options_.files.front()).filename().string();
+    if (!dc_->StartDoc(Utf8ToUtf16(document))) {
       Stop(kExitDriver, "the job could not be started (error " + std::to_string(GetLastError()) + ")");
     }
+    watch_.Watch(printer_, dc_->JobId(), setup_.portName);
     sink_.emplace(*dc_, settings.fitToPage);
   }
 
@@ -145,6 +151,7 @@ class JobDevice {
   HANDLE printer_;
   const PrinterSetup& setup_;
   const PrintOptions& options_;
+  JobWatch& watch_;
   std::unique_ptr<engine::DeviceContext> dc_;
   std::optional<EngineSink> sink_;
   std::vector<std::uint8_t> current_;
@@ -164,12 +171,19 @@ const JobDevMode& SettingsForPage(PageSettings& settings, const print::Page& con
 }
 
 // Plays every page into the driver, starting the job with the first one;
-// a failure on the way cancels the job. Answers the number of pages.
-int PlayDocuments(JobDevice& device, PageSettings& settings, const Documents& documents, bool quiet) {
+// a failure on the way, or an interruption, cancels the job. Answers the
+// number of pages.
+int PlayDocuments(JobDevice& device, PageSettings& settings, const Documents& documents, bool quiet,
+                  const JobWatch& watch) {
   int page = 0;
+  auto cancel = [&] {
+    if (device.Context()) device.Context()->AbortDoc();
+    if (watch.Interrupted()) StopInterrupted(watch);
+  };
   try {
     for (const auto& document : documents.sources) {
       for (int i = 0; i < document->PageCount(); ++i) {
+        if (watch.Interrupted()) cancel();
         print::Page content = document->LoadPage(i);
         for (const auto& warning : content.warnings) std::cerr << "k460 print: " << warning << "\n";
         ++page;
@@ -182,20 +196,23 @@ int PlayDocuments(JobDevice& device, PageSettings& settings, const Documents& do
       if (EngineSink* sink = device.Sink()) sink->EndDocument();
     }
   } catch (const print::DocumentError& e) {
-    if (device.Context()) device.Context()->AbortDoc();
+    cancel();
     Stop(kExitBadInput, std::string(e.what()) + (device.Context() ? "; the job was cancelled" : ""));
   } catch (const std::exception& e) {
-    if (device.Context()) device.Context()->AbortDoc();
+    cancel();
     Stop(kExitDriver, std::string(e.what()) + "; the job was cancelled");
   }
   return page;
 }
 
 // Ends the document: the spooler delivers the job to the port. Answers the job's id.
-DWORD EndJob(engine::DeviceContext& dc) {
+DWORD EndJob(engine::DeviceContext& dc, JobWatch& watch) {
   const DWORD jobId = dc.JobId();
-  if (!dc.EndDoc()) {
-    const DWORD error = GetLastError();
+  const bool ended = dc.EndDoc();
+  const DWORD error = GetLastError();
+  watch.Forget();
+  if (!ended) {
+    if (watch.Interrupted()) StopInterrupted(watch);
     auto record = FinishedRecord(jobId);
     std::string why = record ? record->error : "";
     Stop(kExitDelivery,
@@ -217,6 +234,7 @@ void ReportPrinted(const PrintOptions& o, const PrinterSetup& setup, int pages, 
 int PrintToPrinter(const PrintOptions& o) {
   const auto started = std::chrono::steady_clock::now();
   EnsureSuiteDefaults();
+  JobWatch watch;
   try {
     const PrinterSetup setup = ChoosePrinter(o);
     const PrintDriver driver = DriverOf(setup);
@@ -225,10 +243,10 @@ int PrintToPrinter(const PrintOptions& o) {
     PageSettings settings(driver, printer.handle(), setup, o);
     const JobDevMode& job = SettingsFor(settings);
     const Documents documents = ReadDocuments(o.files, job.geometry);
-    JobDevice device(driver, printer.handle(), setup, o);
-    const int pages = PlayDocuments(device, settings, documents, o.quiet);
+    JobDevice device(driver, printer.handle(), setup, o, watch);
+    const int pages = PlayDocuments(device, settings, documents, o.quiet, watch);
     if (!device.Context()) Stop(kExitBadInput, "nothing to print: the documents have no pages");
-    const DWORD jobId = EndJob(*device.Context());
+    const DWORD jobId = EndJob(*device.Context(), watch);
     device.Context()->Close();
     ReportPrinted(o, setup, pages, jobId, started);
     return 0;

@@ -24,6 +24,10 @@ void Stop(int exitCode, const std::string& why) {
   throw Stopped{exitCode};
 }
 
+void StopInterrupted(const JobWatch& watch) {
+  Stop(InterruptedExitCode(watch.Interrupted()), watch.InterruptionText());
+}
+
 PrinterSetup ChoosePrinter(const PrintOptions& o) {
   std::string problem;
   auto setup = FindPrinterFor(o, problem);

@@ -1,13 +1,15 @@
 // The printer a job of `k460 print` goes to, whatever it carries (pages
 // drawn by a driver, or a file's bytes unchanged): a printer by name, the
 // suite's printer of a driver, or the host-based printer on the road to a
-// network device; and what the spooler recorded of a job once it left.
+// network device; how printing stops; and what the spooler recorded of a
+// job once it left.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "platform/spooler/host.h"
+#include "tools/k460/job_watch.h"
 #include "tools/k460/print_job.h"
 
 namespace k460::tool {
@@ -18,6 +20,8 @@ struct Stopped {
   int exitCode;
 };
 [[noreturn]] void Stop(int exitCode, const std::string& why);
+// Stops a job that Ctrl-C (or SIGTERM) interrupted, saying what became of it.
+[[noreturn]] void StopInterrupted(const JobWatch& watch);
 
 // The printer named by -P, or else the suite's printer whose driver is
 // --driver (xlgraph when not given). Answers nullopt with `problem` set

@@ -76,10 +76,12 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Starts the file's job; --output reaches the spooler as the document's
-// output file, as for jobs the driver writes.
+// Starts the file's job, named by the file's name only (the device shows it
+// to everyone near the printer); --output reaches the spooler as the
+// document's output file, as for jobs the driver writes.
 DWORD StartRawJob(HANDLE printer, const std::string& file, const std::string& output) {
-  std::u16string document = Utf8ToUtf16(file), outputFile = Utf8ToUtf16(output), datatype = u"RAW";
+  std::u16string document = Utf8ToUtf16(std::filesystem::path(file).filename().string());
+  std::u16string outputFile = Utf8ToUtf16(output), datatype = u"RAW";
   DOC_INFO_1W info{document.data(), outputFile.empty() ? nullptr : outputFile.data(), datatype.data()};
   const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
   if (!jobId)
@@ -93,12 +95,21 @@ DWORD StartRawJob(HANDLE printer, const std::string& file, const std::string& ou
   Stop(exitCode, why + "; the job was cancelled");
 }
 
-void WritePieces(HANDLE printer, std::FILE* in, const std::string& file) {
+// Spools the file; an interruption (which deletes the job) ends the job
+// between pieces, or when the spooler refuses the deleted job's data.
+void WritePieces(HANDLE printer, std::FILE* in, const std::string& file, const JobWatch& watch) {
+  auto stopIfInterrupted = [&] {
+    if (!watch.Interrupted()) return;
+    AbortPrinter(printer);
+    StopInterrupted(watch);
+  };
   std::vector<BYTE> piece(kPieceSize);
   while (const std::size_t size = std::fread(piece.data(), 1, piece.size(), in)) {
+    stopIfInterrupted();
     DWORD written = 0;
     for (std::size_t at = 0; at < size; at += written) {
       if (WritePrinter(printer, piece.data() + at, static_cast<DWORD>(size - at), &written) && written) continue;
+      stopIfInterrupted();
       CancelJob(printer, kExitDelivery,
                 "the job for " + file + " did not reach the printer's port: the spooler refused its data (error " +
                     std::to_string(GetLastError()) + ")");
@@ -108,21 +119,28 @@ void WritePieces(HANDLE printer, std::FILE* in, const std::string& file) {
 }
 
 // Ends the job: the spooler delivers it to the port.
-void EndRawJob(HANDLE printer, DWORD jobId, const std::string& file) {
-  if (EndDocPrinter(printer)) return;
+void EndRawJob(HANDLE printer, DWORD jobId, const std::string& file, JobWatch& watch) {
+  const bool ended = EndDocPrinter(printer);
   const DWORD error = GetLastError();
+  watch.Forget();
+  if (ended) return;
+  if (watch.Interrupted()) StopInterrupted(watch);
   auto record = FinishedRecord(jobId);
   const std::string why = record && !record->error.empty() ? record->error : "error " + std::to_string(error);
   Stop(kExitDelivery, "the job for " + file + " did not reach the printer's port: " + why);
 }
 
-// Sends one file as one job. Answers the bytes the port took.
-std::uint64_t SendFile(HANDLE printer, const std::string& file, const std::string& output) {
+// Sends one file as one job, watched from its start. Answers the bytes the
+// port took.
+std::uint64_t SendFile(HANDLE printer, const PrinterSetup& setup, const std::string& file, const std::string& output,
+                       JobWatch& watch) {
   InputFile in(std::fopen(file.c_str(), "rb"));
   if (!in) Stop(kExitBadInput, file + ": cannot be read");
+  if (watch.Interrupted()) StopInterrupted(watch);
   const DWORD jobId = StartRawJob(printer, file, output);
-  WritePieces(printer, in.get(), file);
-  EndRawJob(printer, jobId, file);
+  watch.Watch(printer, jobId, setup.portName);
+  WritePieces(printer, in.get(), file, watch);
+  EndRawJob(printer, jobId, file, watch);
   auto record = FinishedRecord(jobId);
   return record ? record->bytesDelivered : 0;
 }
@@ -145,6 +163,7 @@ int Send(PrintOptions o) {
   EnsureSuiteDefaults();
   const PrinterSetup setup = ChoosePrinter(o);
   OpenedPrinter printer(setup);
+  JobWatch watch;
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < o.files.size(); ++i) {
     const std::string& file = o.files[i];
@@ -152,7 +171,7 @@ int Send(PrintOptions o) {
     if (!o.quiet)
       std::cerr << "file " << i + 1 << "/" << o.files.size() << " " << file << ", "
                 << std::filesystem::file_size(file, unknown) << " bytes\n";
-    bytes += SendFile(printer.handle(), file, o.output);
+    bytes += SendFile(printer.handle(), setup, file, o.output, watch);
   }
   ReportSent(o, setup, bytes, started);
   return 0;

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "platform/base/host.h"
+#include "platform/base/text.h"
+#include "platform/monitor/monitor.h"
 #include "platform/module/module.h"
 #include "platform/spooler/host.h"
 #include "tests/monitors/netmon/job_fixture.h"
@@ -79,6 +82,101 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"HttpError", "httperror@CREATE", {0}, false, V{"CREATE"}, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A stream that stops short of a page's end, holds no page or is no page
+// stream at all has not printed: the job fails and is cancelled once, the
+// spooler learns why, and the device never shows the job completed.
+struct CutCase {
+  const char* name;
+  int pages;          // of a job of 96 x 64 pages,
+  std::size_t keep;   // of which these first bytes are sent (npos: all),
+  std::string after;  // followed by these
+  std::string reason;
+  int devicePages;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+class CutStreamTest : public NetmonJobTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutStreamTest, FailsOnceAndTheDeviceNeverShowsItCompleted) {
+  const CutCase& c = GetParam();
+  auto stream = PrinterJob(std::vector<std::int16_t>(c.pages, 0));
+  stream.resize(std::min(c.keep, stream.size()));
+  stream.insert(stream.end(), c.after.begin(), c.after.end());
+  SetDespoolPieceSize(300);  // the cut falls anywhere in a piece
+  EXPECT_FALSE(PrintStream(stream));
+
+  const auto jobs = FinishedJobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_FALSE(jobs[0].delivered);
+  EXPECT_NE(jobs[0].error.find(c.reason), std::string::npos) << jobs[0].error;
+  EXPECT_EQ(Count(jobs[0].controls, JOB_CONTROL_CANCEL), 1);
+  EXPECT_EQ(LeftoverFiles(), V{});
+  int pages = 0;
+  for (const auto& job : device().core().Jobs()) {
+    EXPECT_NE(job.state, device::JobState::Completed) << job.outcome;
+    pages += static_cast<int>(job.pages.size());
+  }
+  EXPECT_EQ(pages, c.devicePages);
+}
+
+constexpr std::size_t kHeader = pagestream::kFullRecordHeaderSize;
+constexpr std::size_t kRecord = kHeader + 12 * 64;
+constexpr std::size_t kAll = std::string::npos;
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, CutStreamTest,
+    ::testing::Values(
+        CutCase{"CutInTheSecondHeader", 2, kRecord + 200, "",
+                "the page stream ended inside the header of page 2, after 200 of its 446 bytes", 1},
+        CutCase{"CutInTheSecondRaster", 2, kRecord + kHeader + 100, "",
+                "the page stream ended inside the raster of page 2, after 100 raster bytes of it", 1},
+        CutCase{"CutInTheFirstRaster", 1, kHeader + 100, "", "the page stream ended inside the raster of page 1", 0},
+        CutCase{"ATextLine", 0, kAll, "hello\n",
+                "the page stream ended inside the header of page 1, after 6 of its 446 bytes", 0},
+        CutCase{"Empty", 0, kAll, "", "the job held no page", 0},
+        CutCase{"GarbageAfterAPage", 1, kAll, std::string(kHeader, 'x'),
+                "the page stream is malformed: raster size does not match width and height (Length) in page 2", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A device that answers busy for ever: the port says since when the job
+// has waited, and the user can still delete the job, which then ends as
+// deleted without the device having been sent anything.
+TEST_F(NetmonJobTest, ADeviceThatStaysBusyKeepsTheJobDeletableAndSaysSinceWhen) {
+  ASSERT_EQ(device().core().faults().AddText("busy@GETSTATUS*always"), "");
+  std::optional<PortStatus> busy;
+  std::thread user([&] {
+    for (int i = 0; i < 5000 && !busy; ++i) {
+      auto status = GetPortStatus(u"KP2_127.0.0.1");
+      if (status && !status->text.empty()) busy = status;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    HANDLE printer = nullptr;
+    std::u16string name = kJobPrinter;
+    if (OpenPrinterW(name.data(), &printer, nullptr)) {
+      SetJobW(printer, lastJobId(), 0, nullptr, JOB_CONTROL_DELETE);
+      ClosePrinter(printer);
+    }
+  });
+  EXPECT_FALSE(PrintStream(PrinterJob({0, 0})));
+  user.join();
+
+  ASSERT_TRUE(busy);
+  const std::string text = Utf16ToUtf8(busy->text);
+  EXPECT_TRUE(text.starts_with("device busy, waiting since ") && text.ends_with("0 s")) << text;
+  EXPECT_EQ(busy->severity, PORT_STATUS_TYPE_WARNING);
+  const auto after = GetPortStatus(u"KP2_127.0.0.1");
+  EXPECT_TRUE(!after || after->text.empty());  // the wait is over
+  const auto jobs = FinishedJobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].status & JOB_STATUS_DELETED);
+  EXPECT_EQ(Count(jobs[0].controls, JOB_CONTROL_CANCEL), 0);
+  EXPECT_NE(jobs[0].error.find("deleted"), std::string::npos) << jobs[0].error;
+  EXPECT_EQ(Conversation(), V{});
+  EXPECT_TRUE(device().core().Jobs().empty());
+  EXPECT_EQ(LeftoverFiles(), V{});
+}
+
 TEST_F(NetmonJobTest, CreateAnsweredWith604IsSentAgainWithoutAStatusCheck) {
   ASSERT_EQ(device().core().faults().AddText("retry@CREATE"), "");
   EXPECT_TRUE(PrintStream(PrinterJob({0})));
@@ -146,6 +244,12 @@ TEST_F(NetmonJobTest, AJobDeletedMidwayStillGetsItsEnd) {
   EXPECT_FALSE(PrintStream(PrinterJob({0, 0, 0})));
   user.join();
   EXPECT_EQ(Conversation(), (V{"CREATE", "DATA", "END"}));
+  // The device got page 1 of three and closes the job as failed, as the
+  // spooler does: not as completed.
+  const auto held = device().core().Jobs();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].pages.size(), 1u);
+  EXPECT_EQ(held[0].state, device::JobState::Failed) << held[0].outcome;
   EXPECT_EQ(LeftoverFiles(), V{});
 }
 

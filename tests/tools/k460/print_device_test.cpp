@@ -225,6 +225,7 @@ TEST_F(PrintDeviceTest, SamplePagesArriveAtTheDeviceAsImages) {
   for (const auto& job : jobs) {
     SCOPED_TRACE("device job " + std::to_string(job.sequence));
     EXPECT_EQ(job.state, k460::device::JobState::Completed) << job.outcome;
+    EXPECT_EQ(job.name, "sample.k460");  // the document's name, not where it lies
     ASSERT_EQ(job.pages.size(), 2u);  // the sample's two pages
     for (const auto& page : job.pages) {
       SCOPED_TRACE("page " + std::to_string(page.number));

@@ -175,6 +175,7 @@ TEST_F(PrintRawTest, PageStreamFromAnotherProgramReachesTheDevice) {
   auto jobs = Device().core().Jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].state, k460::device::JobState::Completed) << jobs[0].outcome;
+  EXPECT_EQ(jobs[0].name, "pages.pgs");  // the file's name, not where it lies
   ASSERT_EQ(jobs[0].pages.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE("page " + std::to_string(i + 1));
@@ -184,6 +185,57 @@ TEST_F(PrintRawTest, PageStreamFromAnotherProgramReachesTheDevice) {
     EXPECT_EQ(page.height, expected[i].height);
     EXPECT_EQ(BlackPixels(root() / "device" / jobs[0].folder / page.image), expected[i].black);
   }
+}
+
+// Page streams cut short, or no page stream at all, sent whole to the
+// device: none prints, each says why (on stderr and in the spooler's log),
+// and the device shows none of them completed, whatever pages it got.
+TEST_F(PrintRawTest, BrokenPageStreamsFailWithTheirReasonAndNeverShowCompleted) {
+  const std::string whole = ReadHostFile(DriverJob("hbgraph", "whole.pgs"));
+  const std::size_t header = 446;
+  std::uint32_t length = 0;  // of page 1's bitmap block and raster: `Length`, little-endian at 128
+  for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<unsigned char>(whole[128 + i]);
+  const std::size_t record = header + length - 62;
+  ASSERT_EQ(whole.size(), 2 * record);  // the sample's two pages
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string reason;
+    std::size_t devicePages;
+  };
+  const Case cases[] = {
+      {"cut-header.pgs", whole.substr(0, record + 200),
+       "the page stream ended inside the header of page 2, after 200 of its 446 bytes", 1},
+      {"cut-raster.pgs", whole.substr(0, record + header + 5000),
+       "the page stream ended inside the raster of page 2, after 5000 raster bytes of it", 1},
+      {"first-page-cut.pgs", whole.substr(0, header + 5000), "the page stream ended inside the raster of page 1", 0},
+      {"note.txt", "Please print this.\n", "the page stream ended inside the header of page 1, after 19 of its 446", 0},
+      {"empty.pgs", "", "the job held no page", 0},
+  };
+  const std::string device = "--device 127.0.0.1:" + std::to_string(Device().port());
+  std::size_t pages = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(root() / c.name, std::ios::binary) << c.bytes;
+    ProgramRun run = K460("print -q --raw " + device + " " + At(c.name));
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    EXPECT_NE(run.output.find("the job for " + At(c.name) + " did not reach the printer's port"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("sent "), std::string::npos) << run.output;
+    const std::string log = ReadHostFile(root() / "spooler.log");
+    const std::string logged = log.substr(log.rfind("Job "));
+    EXPECT_NE(logged.find("did not print"), std::string::npos) << log;
+    EXPECT_NE(logged.find(c.reason), std::string::npos) << log;
+    pages += c.devicePages;
+  }
+  std::size_t devicePages = 0;
+  for (const auto& job : Device().core().Jobs()) {
+    SCOPED_TRACE(job.name);
+    EXPECT_NE(job.state, k460::device::JobState::Completed) << job.outcome;
+    devicePages += job.pages.size();
+  }
+  EXPECT_EQ(devicePages, pages);
 }
 
 TEST_F(PrintRawTest, RefusalsNameTheirReasonAndSendNothing) {

@@ -1,0 +1,181 @@
+// k460 print interrupted as a person does it: the real program runs as a
+// process of its own against the emulated device, which answers busy to
+// every status request, and gets SIGINT (Ctrl-C) or SIGTERM while it
+// waits. It says what it waits for, ends promptly with its job deleted,
+// and leaves nothing behind: no spool file, no temporary file of the port
+// monitor, and no job on the device.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/machine_fixture.h"
+#include "tools/device/emulator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A program started through the shell, its standard output and error read
+// as they come.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::string& shellCommand) {
+    const std::string command = "exec " + shellCommand;  // made before fork: the child only execs
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      dup2(out[1], STDERR_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    output_ = out[0];
+  }
+  ~RunningProgram() {
+    if (pid_ > 0 && exitCode_ == kRunning) {
+      kill(pid_, SIGKILL);
+      Wait(std::chrono::seconds(10));
+    }
+    if (output_ >= 0) close(output_);
+  }
+
+  // Reads until `text` has appeared or `limit` has passed; whether it did.
+  bool WaitForOutput(const std::string& text, Clock::duration limit) {
+    const auto end = Clock::now() + limit;
+    while (text_.find(text) == std::string::npos) {
+      if (Clock::now() >= end || !ReadSome(100)) return text_.find(text) != std::string::npos;
+    }
+    return true;
+  }
+  void Signal(int signal) { kill(pid_, signal); }
+  // The exit code once the program has ended within `limit` (-1: killed
+  // by a signal, -2: still running).
+  int Wait(Clock::duration limit) {
+    const auto end = Clock::now() + limit;
+    while (exitCode_ == kRunning && Clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
+      }
+      ReadSome(50);
+    }
+    while (ReadSome(0)) {
+    }
+    return exitCode_;
+  }
+  const std::string& output() const { return text_; }
+
+ private:
+  static constexpr int kRunning = -2;
+  // False once the output has ended.
+  bool ReadSome(int waitMs) {
+    pollfd ready{output_, POLLIN, 0};
+    if (poll(&ready, 1, waitMs) <= 0) return waitMs > 0;
+    char buffer[4096];
+    const ssize_t n = read(output_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    text_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int output_ = -1;
+  int exitCode_ = kRunning;
+  std::string text_;
+};
+
+// Regular files below `folder` (none when it does not exist).
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  if (!fs::exists(folder)) return names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+class PrintInterruptTest : public k460::testing::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    k460::device::EmulatorOptions options;
+    options.jobsFolder = root() / "device";
+    device_ = std::make_unique<k460::device::Emulator>(options);
+    ASSERT_EQ(device_->Start(), "");
+    ASSERT_EQ(device_->core().faults().AddText("busy@GETSTATUS*always"), "");
+  }
+  void TearDown() override {
+    device_->Stop();
+    MachineTest::TearDown();
+  }
+  std::string K460(const std::string& arguments) {
+    return std::string(K460_BIN_DIR) + "/k460 --root '" + root().string() + "' " + arguments;
+  }
+  std::string Device() { return "--device 127.0.0.1:" + std::to_string(device_->port()); }
+  std::string Sample() { return std::string(K460_SOURCE_DIR) + "/samples/sample.k460"; }
+  int StatusRequests() {
+    int n = 0;
+    for (const auto& request : device_->core().Received()) n += request.path == "/upcmd.cgi";
+    return n;
+  }
+
+  std::unique_ptr<k460::device::Emulator> device_;
+};
+
+TEST_F(PrintInterruptTest, ASignalWhileTheDeviceIsBusyDeletesTheJobAndLeavesNothing) {
+  // A page stream to send raw, as another program wrote it.
+  {
+    RunningProgram made(K460("print -q --driver hbgraph --output '" + (root() / "pages.pgs").string() + "' " +
+                             Sample()));
+    ASSERT_EQ(made.Wait(std::chrono::seconds(60)), 0) << made.output();
+  }
+  struct Case {
+    std::string arguments;
+    int signal;
+    bool waitForNotice;  // else the signal comes as soon as the device is asked its state
+  };
+  const Case cases[] = {
+      {"print -q " + Device() + " " + Sample(), SIGINT, true},
+      {"print -q --raw " + Device() + " '" + (root() / "pages.pgs").string() + "'", SIGTERM, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const int asked = StatusRequests();
+    RunningProgram print(K460(c.arguments));
+    if (c.waitForNotice) {
+      // The first notice comes after the monitor's first ten-second round.
+      ASSERT_TRUE(print.WaitForOutput("k460 print: device busy, waiting since 10 s; Ctrl-C cancels\n",
+                                      std::chrono::seconds(60)))
+          << print.output();
+    } else {
+      for (int i = 0; i < 6000 && StatusRequests() == asked; ++i) print.WaitForOutput("\n", std::chrono::milliseconds(10));
+      ASSERT_GT(StatusRequests(), asked) << print.output();
+    }
+    print.Signal(c.signal);
+    // A bound for a program that hangs, not a measure of speed.
+    EXPECT_EQ(print.Wait(std::chrono::seconds(60)), 128 + c.signal) << print.output();
+    const std::string name = c.signal == SIGINT ? "SIGINT" : "SIGTERM";
+    EXPECT_NE(print.output().find("interrupted (" + name + "): job "), std::string::npos) << print.output();
+    EXPECT_NE(print.output().find(" was deleted\n"), std::string::npos) << print.output();
+
+    EXPECT_EQ(FilesIn(root() / "spool"), std::vector<std::string>{});
+    EXPECT_EQ(FilesIn(root() / "drive_c" / "Windows" / "Temp" / "qtxport"), std::vector<std::string>{});
+    EXPECT_TRUE(device_->core().Jobs().empty());  // it was never sent a job
+    EXPECT_NE(ReadHostFile(root() / "spooler.log").find("did not print: the job was deleted while it printed"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
