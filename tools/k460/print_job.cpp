@@ -113,8 +113,8 @@ class JobDevice {
       Start(settings);
     } else if (settings.bytes != current_) {
       if (!dc_->ResetDevice(settings.DevMode()))
-        throw std::runtime_error("the driver refused the settings of page " + std::to_string(page) + " (error " +
-                                 std::to_string(GetLastError()) + ")");
+        throw std::runtime_error("the driver refused the settings of page " + std::to_string(page) + ": " +
+                                 ErrorMessage(GetLastError()));
     }
     current_ = settings.bytes;
     return *sink_;
@@ -136,12 +136,11 @@ class JobDevice {
     dc_ = engine::DeviceContext::Open(driver_.library, printer_, settings.DevMode(), deviceOptions);
     if (!dc_) {
       const DWORD error = GetLastError();
-      Stop(kExitDriver, "the driver " + Utf16ToUtf8(driver_.library) + " could not be started (error " +
-                            std::to_string(error) + ")");
+      Stop(kExitDriver, "the driver " + Utf16ToUtf8(driver_.library) + " could not be started: " + ErrorMessage(error));
     }
     const std::string document = std::filesystem::path(options_.files.front()).filename().string();
     if (!dc_->StartDoc(Utf8ToUtf16(document))) {
-      Stop(kExitDriver, "the job could not be started (error " + std::to_string(GetLastError()) + ")");
+      Stop(kExitDriver, "the job could not be started: " + ErrorMessage(GetLastError()));
     }
     watch_.Watch(printer_, dc_->JobId(), setup_.portName);
     sink_.emplace(*dc_, settings.fitToPage);
@@ -216,7 +215,7 @@ DWORD EndJob(engine::DeviceContext& dc, JobWatch& watch) {
     auto record = FinishedRecord(jobId);
     std::string why = record ? record->error : "";
     Stop(kExitDelivery,
-         "the job did not reach the printer's port: " + (why.empty() ? "error " + std::to_string(error) : why));
+         "the job did not reach the printer's port: " + (why.empty() ? ErrorMessage(error) : why));
   }
   return jobId;
 }

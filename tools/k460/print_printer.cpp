@@ -39,7 +39,7 @@ OpenedPrinter::OpenedPrinter(const PrinterSetup& setup) {
   std::u16string name = setup.name;
   if (!OpenPrinterW(name.data(), &handle_, nullptr)) {
     const DWORD error = GetLastError();
-    Stop(kExitBadInput, "cannot open printer \"" + Utf16ToUtf8(name) + "\" (error " + std::to_string(error) + ")");
+    Stop(kExitBadInput, "cannot open printer \"" + Utf16ToUtf8(name) + "\": " + ErrorMessage(error));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/spooler/host.h"
 #include "tools/k460/print_printer.h"
 #include "tools/k460/suite_defaults.h"
+#include "tools/print/file_kind.h"
 #include "tools/print/option_table.h"
 
 namespace k460::tool {
@@ -54,9 +55,8 @@ void CheckFile(const std::string& file) {
   const fs::file_status status = fs::status(file, error);
   if (status.type() == fs::file_type::not_found) Stop(kExitBadInput, file + ": no such file; nothing was sent");
   if (error) Stop(kExitBadInput, file + ": cannot be read (" + error.message() + "); nothing was sent");
-  if (fs::is_directory(status)) Stop(kExitBadInput, file + ": is a directory, not a file; nothing was sent");
-  if (!fs::is_regular_file(status))
-    Stop(kExitBadInput, file + ": is not a regular file (a pipe, socket or device); nothing was sent");
+  if (const std::string kind = print::NotARegularFile(file); !kind.empty())
+    Stop(kExitBadInput, file + ": is not a regular file (" + kind + "); nothing was sent");
   if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
     std::fclose(in);
     return;
@@ -86,7 +86,7 @@ DWORD StartRawJob(HANDLE printer, const std::string& file, const std::string& ou
   const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
   if (!jobId)
     Stop(kExitDelivery,
-         "the job for " + file + " could not be started (error " + std::to_string(GetLastError()) + ")");
+         "the job for " + file + " could not be started: " + ErrorMessage(GetLastError()));
   return jobId;
 }
 
@@ -111,8 +111,8 @@ void WritePieces(HANDLE printer, std::FILE* in, const std::string& file, const J
       if (WritePrinter(printer, piece.data() + at, static_cast<DWORD>(size - at), &written) && written) continue;
       stopIfInterrupted();
       CancelJob(printer, kExitDelivery,
-                "the job for " + file + " did not reach the printer's port: the spooler refused its data (error " +
-                    std::to_string(GetLastError()) + ")");
+                "the job for " + file + " did not reach the printer's port: the spooler refused its data: " +
+                    ErrorMessage(GetLastError()));
     }
   }
   if (std::ferror(in)) CancelJob(printer, kExitBadInput, file + ": cannot be read");
@@ -126,7 +126,7 @@ void EndRawJob(HANDLE printer, DWORD jobId, const std::string& file, JobWatch& w
   if (ended) return;
   if (watch.Interrupted()) StopInterrupted(watch);
   auto record = FinishedRecord(jobId);
-  const std::string why = record && !record->error.empty() ? record->error : "error " + std::to_string(error);
+  const std::string why = record && !record->error.empty() ? record->error : ErrorMessage(error);
   Stop(kExitDelivery, "the job for " + file + " did not reach the printer's port: " + why);
 }
 
