@@ -4,6 +4,7 @@
 // was given; when the lock is let go in time it carries on.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,23 @@ TEST_F(RegistryCommandTest, AChangeCarriesOnOnceTheHiveIsLetGo) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << output;
   EXPECT_NE(output.find(WaitingLine()), std::string::npos) << output;
   EXPECT_EQ(TestValue(), "value");
+}
+
+TEST_F(RegistryCommandTest, AHiveKeepsTheModeItsOwnerGaveItWhenAChangeRewritesIt) {
+  const auto hive = root() / "registry" / "HKEY_LOCAL_MACHINE.hive";
+  for (const unsigned mode : {0600u, 0640u, 0444u}) {
+    SCOPED_TRACE(mode);
+    const auto first = k460::testing::RunProgram(K460("registry set 'HKLM\\Software\\K460Test' Name sz one"));
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_EQ(::chmod(hive.c_str(), mode), 0);
+    const auto second = k460::testing::RunProgram(K460("registry set 'HKLM\\Software\\K460Test' Name sz value"));
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    struct stat st {};
+    ASSERT_EQ(::stat(hive.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+    EXPECT_EQ(TestValue(), "value");
+    ::chmod(hive.c_str(), 0600);
+  }
 }
 
 }  // namespace
