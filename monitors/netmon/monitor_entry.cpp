@@ -2,6 +2,7 @@
 // calls once per start, and the entry point that the loader calls on load
 // and unload.
 #include "monitors/netmon/add_port_thread.h"
+#include "monitors/netmon/dead_job_files.h"
 #include "monitors/netmon/monitor_registry.h"
 #include "monitors/netmon/monitor_state.h"
 #include "monitors/netmon/port_functions.h"
@@ -55,6 +56,7 @@ K460_API MONITOR2* InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE ph
   // Without the tunables jobs work in the plain temporary folder.
   std::u16string tempPath = netmon::EnsureTunables() ? netmon::PrepareTempFolder() : std::u16string();
   netmon::SetMonitorTempPath(tempPath);
+  netmon::RemoveDeadJobFiles(netmon::MonitorTempPath());
   netmon::StartAddPortThread();
   *phMonitor = monitor;
   return &netmon::gMonitor2;

@@ -1,6 +1,7 @@
 #include "platform/base/host_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,7 +38,10 @@ int ReplaceFileContents(const std::filesystem::path& file, std::string_view byte
   temp += ".k460-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".new";
   int fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  bool ok = WriteAllToFd(fd, bytes) && (!sync || ::fsync(fd) == 0);
+  // The new file keeps the mode its owner gave the old one.
+  struct stat old {};
+  bool ok = (::stat(file.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAllToFd(fd, bytes) &&
+            (!sync || ::fsync(fd) == 0);
   int err = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

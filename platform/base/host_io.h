@@ -17,6 +17,7 @@ bool ReadAllFromFd(int fd, std::string* bytes);
 // thread uses) and renames it over `file`, so that no reader ever sees half
 // a file. With `sync` the data reaches the disk before the rename. Returns 0
 // or the errno of the step that failed; the new file never stays behind.
+// The file keeps the mode it had; a new one gets the usual 0666 less umask.
 int ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes, bool sync);
 
 }  // namespace k460

@@ -73,12 +73,18 @@ void SetMachineRoot(const std::filesystem::path& root) {
   for (auto& observer : observers) observer();
 }
 
+// The first use settles the default root without telling the observers:
+// nothing can have been read from a root before there was one, and a
+// facility may ask for the root while holding its own lock (a registry read
+// that is the process's first call), which an observer would take again.
 const std::filesystem::path& MachineRoot() {
-  {
-    std::lock_guard lock(gMachineMutex);
-    if (gRootSet) return gRoot;
+  std::lock_guard lock(gMachineMutex);
+  if (!gRootSet) {
+    gRoot = std::filesystem::absolute(DefaultMachineRoot());
+    gRootSet = true;
+    std::error_code ec;
+    std::filesystem::create_directories(gRoot, ec);
   }
-  SetMachineRoot(DefaultMachineRoot());
   return gRoot;
 }
 

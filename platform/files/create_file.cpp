@@ -9,6 +9,7 @@
 
 #include "platform/base/internal.h"
 #include "platform/base/text.h"
+#include "platform/files/file_claims.h"
 #include "platform/files/file_object.h"
 #include "platform/files/file_paths.h"
 #include "platform/files/files.h"
@@ -76,6 +77,7 @@ K460_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwS
 
   bool truncates = existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING);
   mode_t permissions = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  if (k460::InTemporaryFolder(path)) permissions &= k460::kOwnerOnlyFileMode;
   int fd = ::open(path.c_str(), OpenFlags(dwCreationDisposition, mode.read, mode.write, truncates), permissions);
   if (fd < 0) return Fail(k460::ErrorFromErrno(errno, path));
   if (::fstat(fd, &st) != 0) {
@@ -84,6 +86,7 @@ K460_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwS
     return Fail(k460::ErrorFromErrno(err, path));
   }
 
+  if (!existed && k460::InTemporaryFolder(path)) k460::ClaimFile(path);
   k460::FileId id{st.st_dev, st.st_ino};
   std::uint64_t token = k460::RecordOpen(id, mode, mode.remove, path);
   HANDLE handle = k460::InsertHandle(std::make_shared<k460::FileObject>(fd, path, mode, id, token));

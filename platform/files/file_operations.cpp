@@ -9,6 +9,8 @@
 
 #include "platform/base/internal.h"
 #include "platform/base/text.h"
+#include "platform/files/file_attributes.h"
+#include "platform/files/file_claims.h"
 #include "platform/files/file_paths.h"
 #include "platform/files/file_sharing.h"
 #include "platform/files/files.h"
@@ -27,6 +29,11 @@ BOOL Fail(DWORD error) {
 const k460::OpenMode kRemoving{false, false, true, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
 
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+// A temporary file of a live job in another process stays where it is.
+bool HeldByAnotherProcess(const fs::path& path, const struct stat& st) {
+  return S_ISREG(st.st_mode) && k460::ClaimOf(path, st) == k460::FileClaim::Live;
+}
 
 // The last component of a caller's name as written, for renames that only
 // change the case of a name (which resolve to the existing entry).
@@ -53,7 +60,8 @@ BOOL Move(LPCWSTR from, LPCWSTR to, DWORD flags) {
   struct stat from_st {}, to_st {};
   if (::lstat(source.c_str(), &from_st) != 0) return Fail(k460::ErrorFromErrno(errno, source));
   k460::FileId from_id{from_st.st_dev, from_st.st_ino};
-  if (k460::SharingConflict(from_id, kRemoving)) return Fail(ERROR_SHARING_VIOLATION);
+  if (k460::SharingConflict(from_id, kRemoving) || HeldByAnotherProcess(source, from_st))
+    return Fail(ERROR_SHARING_VIOLATION);
   if (::lstat(target.c_str(), &to_st) == 0) {
     k460::FileId to_id{to_st.st_dev, to_st.st_ino};
     if (to_id == from_id) {
@@ -64,13 +72,17 @@ BOOL Move(LPCWSTR from, LPCWSTR to, DWORD flags) {
       if (k460::SharingConflict(to_id, kRemoving)) return Fail(ERROR_SHARING_VIOLATION);
     }
   }
-  if (std::rename(source.c_str(), target.c_str()) == 0) return TRUE;
+  if (std::rename(source.c_str(), target.c_str()) == 0) {
+    k460::DropClaims(source, from_st);
+    return TRUE;
+  }
   int err = errno;
   if (err == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(from_st.st_mode)) {
     std::error_code ec;
     fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
     if (ec) return Fail(k460::ErrorFromErrno(ec.value(), target));
     ::unlink(source.c_str());
+    k460::DropClaims(source, from_st);
     return TRUE;
   }
   return Fail(k460::ErrorFromErrno(err, err == ENOENT ? target : source));
@@ -87,8 +99,10 @@ K460_API BOOL DeleteFileW(LPCWSTR lpFileName) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return Fail(k460::ErrorFromErrno(errno, path));
   if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
-  if (k460::SharingConflict(k460::FileId{st.st_dev, st.st_ino}, kRemoving)) return Fail(ERROR_SHARING_VIOLATION);
+  if (k460::SharingConflict(k460::FileId{st.st_dev, st.st_ino}, kRemoving) || HeldByAnotherProcess(path, st))
+    return Fail(ERROR_SHARING_VIOLATION);
   if (::unlink(path.c_str()) != 0) return Fail(k460::ErrorFromErrno(errno, path));
+  k460::DropClaims(path, st);
   return TRUE;
 }
 
@@ -131,8 +145,6 @@ K460_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL 
   return TRUE;
 }
 
-// Files report FILE_ATTRIBUTE_ARCHIVE (as freshly written files do on
-// Windows), plus FILE_ATTRIBUTE_READONLY when they cannot be written.
 K460_API DWORD GetFileAttributesW(LPCWSTR lpFileName) {
   fs::path path;
   DWORD error = ERROR_SUCCESS;
@@ -145,15 +157,15 @@ K460_API DWORD GetFileAttributesW(LPCWSTR lpFileName) {
     SetLastError(k460::ErrorFromErrno(errno, path));
     return INVALID_FILE_ATTRIBUTES;
   }
-  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-  return FILE_ATTRIBUTE_ARCHIVE | (IsReadOnly(st) ? FILE_ATTRIBUTE_READONLY : 0);
+  return k460::AttributesOf(path, st);
 }
 
 K460_API BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
   fs::path path;
   DWORD error = ERROR_SUCCESS;
   if (!k460::ResolveFileName(lpPathName, &path, &error)) return Fail(error);
-  if (::mkdir(path.c_str(), 0777) == 0) return TRUE;
+  const mode_t mode = k460::InTemporaryFolder(path) ? k460::kOwnerOnlyFolderMode : 0777;
+  if (::mkdir(path.c_str(), mode) == 0) return TRUE;
   int err = errno;
   if (err == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
   if (err == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);

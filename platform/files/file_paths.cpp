@@ -42,6 +42,12 @@ bool ResolveFileName(LPCWSTR name, std::filesystem::path* hostPath, DWORD* error
   return true;
 }
 
+bool InTemporaryFolder(const std::filesystem::path& hostPath) {
+  const auto temp = HostPath(TempDirectory()).lexically_normal();
+  const auto relative = hostPath.lexically_normal().lexically_relative(temp);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
 DWORD ErrorFromErrno(int err, const std::filesystem::path& path) {
   switch (err) {
     case ENOENT: {

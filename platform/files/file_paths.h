@@ -20,6 +20,13 @@ bool ResolveFileName(LPCWSTR name, std::filesystem::path* hostPath, DWORD* error
 // ERROR_PATH_NOT_FOUND when it does not.
 DWORD ErrorFromErrno(int err, const std::filesystem::path& path);
 
+// Whether the host path is the machine's temporary folder or lies below it.
+// What is made there belongs to the user alone: the jobs' files hold
+// document pages (and, for fax jobs, the user's fax login).
+bool InTemporaryFolder(const std::filesystem::path& hostPath);
+inline constexpr unsigned kOwnerOnlyFileMode = 0600;
+inline constexpr unsigned kOwnerOnlyFolderMode = 0700;
+
 // Copies `text` with its terminator into `buffer` of `size` characters and
 // returns its length; when it does not fit, returns the size needed
 // (terminator included) and leaves the buffer alone. The convention of

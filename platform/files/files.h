@@ -82,7 +82,38 @@ K460_API DWORD GetFileAttributesW(LPCWSTR lpFileName);
 K460_API BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 K460_API BOOL RemoveDirectoryW(LPCWSTR lpPathName);
 
+// ---- Finding files -------------------------------------------------------------
+// FindFirstFileW takes a folder and a last component that may hold the
+// wildcards "*" and "?" (matched without regard to case); the entries "."
+// and ".." are not reported. FindNextFileW fails with ERROR_NO_MORE_FILES
+// at the end.
+struct WIN32_FIND_DATAW {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  WCHAR cFileName[MAX_PATH];
+  WCHAR cAlternateFileName[14];
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+
+K460_API HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
+K460_API BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
+K460_API BOOL FindClose(HANDLE hFindFile);
+
 // ---- Temporary files -----------------------------------------------------------
+// A file made in the temporary folder, or by GetTempFileNameW anywhere,
+// belongs to the process that made it until it is deleted or the process
+// ends normally; the file and the folders of the temporary folder are the
+// user's alone. While a file belongs to a process it reports
+// FILE_ATTRIBUTE_TEMPORARY, and no other process may delete or rename it
+// (ERROR_SHARING_VIOLATION). One whose process died without deleting it
+// still reports FILE_ATTRIBUTE_TEMPORARY but may be deleted by anyone: that
+// is how a monitor or spooler starting later finds what dead jobs left.
 // The temporary folder with a trailing backslash. Both return the length
 // without the terminator, or the size needed (terminator included) when the
 // buffer is too short.

@@ -28,6 +28,14 @@ bool EnsureFolder(const std::u16string& windowsPath) {
   return std::filesystem::is_directory(host, ec);
 }
 
+bool EnsureOwnerOnlyFolder(const std::u16string& windowsPath) {
+  if (!EnsureFolder(windowsPath)) return false;
+  std::error_code ec;
+  std::filesystem::permissions(HostPath(windowsPath), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, ec);
+  return true;
+}
+
 void EnsureStandardFolders() {
   // Settles the root first: choosing the default root tells the observers,
   // and ours takes the lock below.
@@ -47,7 +55,7 @@ void EnsureStandardFolders() {
                     CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_APPDATA, CSIDL_COMMON_DOCUMENTS})
     EnsureFolder(*KnownFolderPath(csidl));
   EnsureFolder(PrinterDriverDirectory());
-  EnsureFolder(TempDirectory());
+  EnsureOwnerOnlyFolder(TempDirectory());
 }
 
 std::optional<std::u16string> KnownFolderPath(int csidl) {

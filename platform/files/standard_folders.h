@@ -15,6 +15,9 @@ void EnsureStandardFolders();
 // false when it cannot be made.
 bool EnsureFolder(const std::u16string& windowsPath);
 
+// EnsureFolder for a folder of the user alone: made or kept owner-only.
+bool EnsureOwnerOnlyFolder(const std::u16string& windowsPath);
+
 // The Windows path of a CSIDL folder (flags masked off), or nothing for a
 // folder this machine does not know.
 std::optional<std::u16string> KnownFolderPath(int csidl);

@@ -7,6 +7,7 @@
 
 #include "platform/base/internal.h"
 #include "platform/base/text.h"
+#include "platform/files/file_claims.h"
 #include "platform/files/file_paths.h"
 #include "platform/files/files.h"
 #include "platform/files/standard_folders.h"
@@ -48,7 +49,7 @@ std::u16string Hex(UINT value) {
 K460_API DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
   k460::EnsureStandardFolders();
   std::u16string folder = k460::TempDirectory();
-  k460::EnsureFolder(folder);
+  k460::EnsureOwnerOnlyFolder(folder);
   return k460::CopyOutString(folder + u"\\", lpBuffer, nBufferLength);
 }
 
@@ -89,9 +90,10 @@ K460_API UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT 
     if (number == 0) continue;
     std::u16string name = nameFor(number);
     std::filesystem::path path = k460::HostPath(name);
-    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, k460::kOwnerOnlyFileMode);
     if (fd >= 0) {
       ::close(fd);
+      k460::ClaimFile(path);
       ContinueAfter(number);
       deliver(name);
       return number;

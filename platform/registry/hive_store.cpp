@@ -4,7 +4,6 @@
 #include "platform/base/host_io.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "platform/base/host.h"
 #include "platform/registry/hive_format.h"
+#include "platform/registry/hive_lock.h"
 
 namespace k460::registry {
 namespace {
@@ -69,8 +69,7 @@ void DropCaches() {
   }
 }
 
-// Asked before any hive lock is taken: registering may set the default
-// machine root, which tells the observers.
+// Registered once, before any hive lock is taken.
 void WatchMachineRoot() {
   static std::once_flag once;
   std::call_once(once, [] { OnMachineRootChange(DropCaches); });
@@ -171,33 +170,6 @@ LONG ReplaceFile(const fs::path& file, const std::string& bytes) {
   return ReplaceFileContents(file, bytes, false) == 0 ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
-// Holds the hive's lock file locked for the life of the object. The file is
-// opened afresh each time: a descriptor inherited across fork() would share
-// its lock with the parent.
-class HiveLock {
- public:
-  explicit HiveLock(const fs::path& hiveFile) {
-    fs::path lockFile = hiveFile;
-    lockFile.replace_extension(".lock");
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return;
-    int rc;
-    do rc = ::flock(fd_, LOCK_EX);
-    while (rc != 0 && errno == EINTR);
-    locked_ = rc == 0;
-  }
-  ~HiveLock() {
-    if (fd_ >= 0) ::close(fd_);  // releases the lock
-  }
-  HiveLock(const HiveLock&) = delete;
-  HiveLock& operator=(const HiveLock&) = delete;
-  bool locked() const { return locked_; }
-
- private:
-  int fd_ = -1;
-  bool locked_ = false;
-};
-
 }  // namespace
 
 const char* HiveName(Hive hive) {
@@ -212,12 +184,14 @@ const char* HiveName(Hive hive) {
 
 fs::path HiveFilePath(Hive hive) { return MachineRoot() / "registry" / (std::string(HiveName(hive)) + ".hive"); }
 
+// Lock order: the machine root is settled before a hive's lock is taken.
 LONG ReadHive(Hive hive, const std::function<LONG(const Key& root)>& read) {
   WatchMachineRoot();
+  fs::path file = HiveFilePath(hive);
   auto& s = State(hive);
   std::lock_guard lock(s.mutex);
   if (!IsCurrent(s)) {
-    if (LONG rc = Load(s, HiveFilePath(hive))) return rc;
+    if (LONG rc = Load(s, file)) return rc;
   }
   return read(*s.root);
 }
@@ -230,7 +204,7 @@ LONG ChangeHive(Hive hive, const std::function<LONG(Key& root, bool* changed)>& 
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   HiveLock hiveLock(file);
-  if (!hiveLock.locked()) return ERROR_CANTWRITE;
+  if (LONG rc = hiveLock.result()) return rc;
   if (LONG rc = Load(s, file)) return rc;
   bool changed = false;
   LONG rc = change(*s.root, &changed);

@@ -2,7 +2,9 @@
 // platform (the suite itself uses registry.h only).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,5 +33,16 @@ struct RegistryValue {
 // a whole record (the spooler's printers) many times a second. Needs
 // KEY_QUERY_VALUE.
 LONG ReadRegistryValues(HKEY hKey, std::vector<RegistryValue>* values);
+
+// How long a change waits for a hive whose lock another process holds (reads
+// never wait). The notice goes to `onWaiting` once per wait, with the hive's
+// file and the process holding the lock (0 when it is not known); past
+// `giveUpAfter` the change fails with ERROR_TIMEOUT and changes nothing.
+struct RegistryLockWait {
+  std::chrono::milliseconds noticeAfter{1000};
+  std::chrono::milliseconds giveUpAfter{60000};
+  std::function<void(const std::filesystem::path& hiveFile, long holder)> onWaiting;
+};
+void SetRegistryLockWait(RegistryLockWait wait);
 
 }  // namespace k460

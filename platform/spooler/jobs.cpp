@@ -10,7 +10,9 @@
 #include "platform/base/host.h"
 #include "platform/base/text.h"
 #include "platform/spooler/pack.h"
+#include "platform/base/machine_lock.h"
 #include "platform/spooler/printer_handle.h"
+#include "platform/spooler/spool_files.h"
 #include "platform/spooler/store.h"
 
 namespace k460::spooler {
@@ -35,8 +37,9 @@ BOOL Fail(DWORD error) {
 }
 
 // Job ids are unique within a machine root: the next one is kept in the
-// registry beside the printers.
+// registry beside the printers, and taken by one process at a time.
 DWORD NextJobId() {
+  MachineLock lock("job-ids");
   RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, kPrintKey);
   DWORD id = key.GetDword(u"NextJobId").value_or(1);
   if (id == 0) id = 1;
@@ -112,6 +115,7 @@ K460_API DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   }
   if (k460::CallFailsSetError("StartDocPrinterW")) return 0;
   const auto* doc = reinterpret_cast<const DOC_INFO_1W*>(pDocInfo);
+  RemoveDeadJobsSpoolFiles();
   auto job = std::make_shared<Job>();
   job->id = NextJobId();
   job->printer = handle->name;
@@ -123,11 +127,7 @@ K460_API DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   job->status = JOB_STATUS_SPOOLING;
   job->user = k460::Utf8ToUtf16(k460::GetMachineProfile().userName);
   job->machine = u"\\\\" + k460::Utf8ToUtf16(k460::GetMachineProfile().computerName);
-  auto dir = k460::MachineRoot() / "spool";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  job->spoolPath = (dir / (std::to_string(GetCurrentProcessId()) + "-" + std::to_string(job->id) + ".spl")).string();
-  job->spool = std::fopen(job->spoolPath.c_str(), "wb+");
+  job->spool = CreateSpoolFile(job->id, &job->spoolPath);
   if (!job->spool) {
     SetLastError(ERROR_CANTWRITE);
     return 0;

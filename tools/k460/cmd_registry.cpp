@@ -2,8 +2,11 @@
 //
 //   k460 registry list [KEY] [-r]         values and subkeys (-r: the whole tree below)
 //   k460 registry get KEY NAME [--raw]     one value (--raw: its bytes as they are)
-//   k460 registry set KEY NAME TYPE VALUE...
-//   k460 registry delete KEY [NAME] [--tree]
+//   k460 registry set KEY NAME TYPE VALUE... [--wait SECONDS]
+//   k460 registry delete KEY [NAME] [--tree] [--wait SECONDS]
+//
+// A change waits while another process is changing the same hive: it says
+// so after a second and gives up after --wait seconds (10 by default).
 //
 // KEY begins with its hive: HKLM, HKCU, HKCR, HKU or the full names
 // (HKEY_LOCAL_MACHINE, ...), e.g. "HKLM\SYSTEM\CurrentControlSet\Control\Print".
@@ -43,6 +46,7 @@ std::string ErrorText(LONG rc) {
     case ERROR_CANTWRITE: return "the hive file cannot be written";
     case ERROR_BAD_PATHNAME: return "bad key path";
     case ERROR_INVALID_PARAMETER: return "invalid name";
+    case ERROR_TIMEOUT: return "gave up waiting for the hive, which another process keeps locked";
   }
   return "error " + std::to_string(rc);
 }
@@ -319,7 +323,21 @@ struct Options {
   std::string key, name, type;
   std::vector<std::string> words;
   bool recursive = false, raw = false, tree = false;
+  double waitSeconds = 10;
 };
+
+// A change waiting for a hive says so once, naming the hive's file and,
+// when known, the process that holds it.
+void WaitForHivesUpTo(double seconds) {
+  RegistryLockWait wait;
+  wait.giveUpAfter = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  wait.onWaiting = [seconds](const std::filesystem::path& hiveFile, long holder) {
+    std::cerr << "k460 registry: waiting for " << hiveFile.string() << ", which "
+              << (holder > 0 ? "process " + std::to_string(holder) : std::string("another process"))
+              << " is changing (giving up after " << seconds << " s)\n";
+  };
+  SetRegistryLockWait(std::move(wait));
+}
 
 K460_COMMAND("registry", "List, read, write and delete registry keys and values of the machine",
              [](CLI::App& app) -> std::function<int()> {
@@ -343,6 +361,11 @@ K460_COMMAND("registry", "List, read, write and delete registry keys and values 
                del->add_option("KEY", o->key)->required();
                del->add_option("NAME", o->words, "Values to delete");
                del->add_flag("--tree", o->tree, "Delete the key with everything below it");
+               for (auto* change : {set, del})
+                 change
+                     ->add_option("--wait", o->waitSeconds,
+                                  "Seconds to wait for a hive that another process is changing (default 10)")
+                     ->check(CLI::Range(0.0, 86400.0));
                return [o, list, get, set, del]() -> int {
                  if (list->parsed() && o->key.empty()) {
                    int result = 0;
@@ -352,6 +375,7 @@ K460_COMMAND("registry", "List, read, write and delete registry keys and values 
                  KeyPath path;
                  if (!ParseKeyPath(o->key, &path)) return 2;
                  if (list->parsed()) return List(path, o->recursive);
+                 WaitForHivesUpTo(o->waitSeconds);
                  if (get->parsed()) return Get(path, o->name, o->raw);
                  if (set->parsed()) return Set(path, o->name, o->type, o->words);
                  if (del->parsed()) return Delete(path, o->words, o->tree);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/base/machine_lock.h"
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/host.h"
@@ -149,6 +150,10 @@ std::optional<DeviceTarget> ParseDeviceTarget(const std::string& text, std::stri
 }
 
 std::optional<DeviceRoad> SetUpDeviceRoad(const DeviceTarget& target, std::string& problem) {
+  // Every step checks and then changes (the port is handed to the monitor
+  // through the shared Install key): processes setting up at once on the
+  // same machine take turns.
+  MachineLock lock("device-road");
   if (!EnsureSuiteDefaults()) {
     problem = "cannot install the suite's printers";
     return std::nullopt;

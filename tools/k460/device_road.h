@@ -38,6 +38,7 @@ struct DeviceRoad {
 // Sets up the road to `target`. The HttpPort value is written when the
 // target names a port; otherwise an existing value is kept and a missing one
 // becomes "80". Answers nullopt with `problem` set when a step fails.
+// Processes setting up roads on one machine root do so one at a time.
 std::optional<DeviceRoad> SetUpDeviceRoad(const DeviceTarget& target, std::string& problem);
 
 // What the road changes on a machine, as it was before: the suite's
