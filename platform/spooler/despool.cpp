@@ -116,10 +116,11 @@ std::filesystem::path FilePortTarget(const PrinterRecord& printer, const Job& jo
 }
 
 // Opens the printer's port, through the language monitor when the driver
-// names one. On failure `error` says why.
+// names one, or the document's output file. On failure `error` says why.
 std::unique_ptr<PortConnection> Connect(const PrinterRecord& printer, const Job& job, std::string& error) {
   const std::u16string& port = printer.setup.portName;
-  if (IsFilePort(port)) return std::make_unique<FileConnection>(FilePortTarget(printer, job));
+  // A document printed to a file goes there, whatever the printer's port.
+  if (IsFilePort(port) || !job.outputFile.empty()) return std::make_unique<FileConnection>(FilePortTarget(printer, job));
   const LoadedMonitor* owner = PortOwner(port);
   if (!owner) {
     error = "no monitor serves port " + Utf16ToUtf8(port);

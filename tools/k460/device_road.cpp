@@ -89,8 +89,7 @@ bool EnsurePort(const std::u16string& address, const std::u16string& port, std::
   }
   std::u16string monitor = kNetworkMonitorName;
   if (!AddPortW(nullptr, nullptr, monitor.data())) {
-    problem = "the network port monitor did not add the port " + Utf16ToUtf8(port) + " (error " +
-              std::to_string(GetLastError()) + ")";
+    problem = "the network port monitor did not add the port " + Utf16ToUtf8(port) + ": " + ErrorMessage(GetLastError());
     return false;
   }
   if (!PortListed(port)) {
@@ -106,8 +105,7 @@ bool SetPrinterPort(const std::u16string& printerName, const std::u16string& por
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE printer = nullptr;
   if (!OpenPrinterW(name.data(), &printer, &defaults)) {
-    problem = "cannot open the printer \"" + Utf16ToUtf8(printerName) + "\" (error " + std::to_string(GetLastError()) +
-              ")";
+    problem = "cannot open the printer \"" + Utf16ToUtf8(printerName) + "\": " + ErrorMessage(GetLastError());
     return false;
   }
   DWORD needed = 0;
@@ -121,8 +119,7 @@ bool SetPrinterPort(const std::u16string& printerName, const std::u16string& por
     ok = SetPrinterW(printer, 2, buffer.data(), 0);
   }
   if (!ok)
-    problem = "cannot set the port of the printer \"" + Utf16ToUtf8(printerName) + "\" (error " +
-              std::to_string(GetLastError()) + ")";
+    problem = "cannot set the port of the printer \"" + Utf16ToUtf8(printerName) + "\": " + ErrorMessage(GetLastError());
   ClosePrinter(printer);
   return ok;
 }

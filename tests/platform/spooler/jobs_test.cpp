@@ -55,6 +55,15 @@ TEST_F(JobTest, FilePortWithoutOutputFileWritesIntoTheRoot) {
   EXPECT_EQ(ReadFile(root() / "output" / ("File_Printer-" + std::to_string(jobs[0].jobId) + ".prn")), "hello");
 }
 
+// Printing to a file: a document with an output file goes to that file,
+// whatever the printer's port, and its monitor sees nothing of it.
+TEST_F(JobTest, ADocumentWithAnOutputFileGoesToThatFileWhateverThePort) {
+  const std::u16string out = u"C:\\out\\to-file.prn";
+  ASSERT_TRUE(PrintJob(kMonitorPrinter, "to the file", 4, out));
+  EXPECT_EQ(ReadFile(HostPath(out)), "to the file");
+  EXPECT_EQ(PortMonitor().data, "");
+}
+
 TEST_F(JobTest, PortThatTakesPartOfEachPieceGetsTheRestOfferedAgain) {
   PortMonitor().writeLimit = 3;
   const std::string data = Sample(10000);
