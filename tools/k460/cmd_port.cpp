@@ -3,6 +3,7 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/base/machine_lock.h"
 #include "platform/base/text.h"
 #include "platform/process/process_host.h"
 #include "platform/spooler/host.h"
@@ -38,6 +39,7 @@ struct AddOptions {
 };
 
 int Add(const AddOptions& o) {
+  MachineLock lock(kPortSetupLock);  // k460 print --device may be setting up a port meanwhile
   if (!EnsureMonitor()) return 1;
   std::u16string address = Utf8ToUtf16(o.address);
   if (!address.empty() && !LeaveInstallAddress(address)) {

@@ -150,7 +150,7 @@ std::optional<DeviceRoad> SetUpDeviceRoad(const DeviceTarget& target, std::strin
   // Every step checks and then changes (the port is handed to the monitor
   // through the shared Install key): processes setting up at once on the
   // same machine take turns.
-  MachineLock lock("device-road");
+  MachineLock lock(kPortSetupLock);
   if (!EnsureSuiteDefaults()) {
     problem = "cannot install the suite's printers";
     return std::nullopt;

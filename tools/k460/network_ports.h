@@ -12,6 +12,10 @@ namespace k460::tool {
 inline constexpr char16_t kNetworkMonitorName[] = u"Velkaro Ar+Vento2 Port Monitor";
 inline constexpr char16_t kNetworkMonitorLibrary[] = u"netmon.dll";
 inline constexpr char16_t kNetworkPortPrefix[] = u"KP2_";
+// The machine lock (platform/base/machine_lock.h) every process takes while
+// it adds ports: each addition checks, then hands the address to the
+// monitor through the shared Install key.
+inline constexpr char kPortSetupLock[] = "device-road";
 
 struct PortEntry {
   std::u16string name, monitor, description;
