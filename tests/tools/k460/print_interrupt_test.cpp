@@ -5,10 +5,7 @@
 // and leaves nothing behind: no spool file, no temporary file of the port
 // monitor, and no job on the device.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,86 +13,13 @@
 #include <vector>
 
 #include "tests/support/machine_fixture.h"
+#include "tests/support/running_program.h"
 #include "tools/device/emulator.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// A program started through the shell, its standard output and error read
-// as they come.
-class RunningProgram {
- public:
-  explicit RunningProgram(const std::string& shellCommand) {
-    const std::string command = "exec " + shellCommand;  // made before fork: the child only execs
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      dup2(out[1], STDERR_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    output_ = out[0];
-  }
-  ~RunningProgram() {
-    if (pid_ > 0 && exitCode_ == kRunning) {
-      kill(pid_, SIGKILL);
-      Wait(std::chrono::seconds(10));
-    }
-    if (output_ >= 0) close(output_);
-  }
-
-  // Reads until `text` has appeared or `limit` has passed; whether it did.
-  bool WaitForOutput(const std::string& text, Clock::duration limit) {
-    const auto end = Clock::now() + limit;
-    while (text_.find(text) == std::string::npos) {
-      if (Clock::now() >= end || !ReadSome(100)) return text_.find(text) != std::string::npos;
-    }
-    return true;
-  }
-  void Signal(int signal) { kill(pid_, signal); }
-  // The exit code once the program has ended within `limit` (-1: killed
-  // by a signal, -2: still running).
-  int Wait(Clock::duration limit) {
-    const auto end = Clock::now() + limit;
-    while (exitCode_ == kRunning && Clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        break;
-      }
-      ReadSome(50);
-    }
-    while (ReadSome(0)) {
-    }
-    return exitCode_;
-  }
-  const std::string& output() const { return text_; }
-
- private:
-  static constexpr int kRunning = -2;
-  // False once the output has ended.
-  bool ReadSome(int waitMs) {
-    pollfd ready{output_, POLLIN, 0};
-    if (poll(&ready, 1, waitMs) <= 0) return waitMs > 0;
-    char buffer[4096];
-    const ssize_t n = read(output_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    text_.append(buffer, static_cast<std::size_t>(n));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int output_ = -1;
-  int exitCode_ = kRunning;
-  std::string text_;
-};
+using k460::testing::RunningProgram;
 
 // Regular files below `folder` (none when it does not exist).
 std::vector<std::string> FilesIn(const fs::path& folder) {

@@ -6,8 +6,6 @@
 // are the user's alone. The emulated device runs in this process.
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/machine_fixture.h"
+#include "tests/support/running_program.h"
 #include "tests/support/run_program.h"
 #include "tools/device/emulator.h"
 
@@ -28,39 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using k460::testing::ProgramRun;
-
-// A k460 process running in the background.
-class Background {
- public:
-  explicit Background(const std::string& shellCommand) {
-    // Made before fork: the child of a process with threads may not allocate.
-    const std::string command = "exec " + shellCommand;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~Background() { Kill(); }
-  pid_t pid() const { return pid_; }
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    Wait();
-  }
-  // The exit code, or -1 when it did not exit normally.
-  int Wait() {
-    if (pid_ <= 0) return status_;
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = -1;
-};
+using k460::testing::RunningProgram;
 
 std::set<fs::path> FilesIn(const fs::path& folder, const std::string& prefix) {
   std::set<fs::path> files;
@@ -117,7 +84,7 @@ class PrintProcessesTest : public k460::testing::MachineTest {
   struct JobFiles {
     std::set<fs::path> spool, pages;
   };
-  JobFiles WaitForJobFiles(const Background& print, const std::set<fs::path>& pagesBefore) {
+  JobFiles WaitForJobFiles(const RunningProgram& print, const std::set<fs::path>& pagesBefore) {
     JobFiles files;
     const std::string spoolPrefix = std::to_string(print.pid()) + "-";
     EXPECT_TRUE(Eventually([&] {
@@ -141,12 +108,12 @@ TEST_F(PrintProcessesTest, SeveralStartedAtOnceOnAFreshMachineAllPrint) {
   for (int round = 0; round < kRounds; ++round) {
     const fs::path machine = root() / ("machine-" + std::to_string(round));
     fs::create_directories(machine);
-    std::vector<std::unique_ptr<Background>> prints;
-    for (int i = 0; i < kProcesses; ++i) prints.push_back(std::make_unique<Background>(PrintToDevice(machine, page)));
+    std::vector<std::unique_ptr<RunningProgram>> prints;
+    for (int i = 0; i < kProcesses; ++i) prints.push_back(std::make_unique<RunningProgram>(PrintToDevice(machine, page)));
     for (int i = 0; i < kProcesses; ++i) {
       SCOPED_TRACE("round " + std::to_string(round) + ", process " + std::to_string(i));
       std::ifstream log(machine / ("print-" + std::to_string(round * kProcesses + i + 1) + ".log"));
-      const int code = prints[i]->Wait();
+      const int code = prints[i]->Wait(std::chrono::minutes(2));
       std::string output((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
       EXPECT_EQ(code, 0) << output;
     }
@@ -165,7 +132,7 @@ TEST_F(PrintProcessesTest, TheNextRunRemovesWhatAKilledJobLeftAndKeepsALiveJobsF
   std::string problem = device_->core().faults().AddText("busy@GETSTATUS*always");
   ASSERT_EQ(problem, "");
 
-  Background killed(PrintToDevice(root(), Sample()));
+  RunningProgram killed(PrintToDevice(root(), Sample()));
   const JobFiles dead = WaitForJobFiles(killed, {});
   killed.Kill();
   for (const auto& file : dead.spool) EXPECT_TRUE(fs::exists(file)) << file;
@@ -176,7 +143,7 @@ TEST_F(PrintProcessesTest, TheNextRunRemovesWhatAKilledJobLeftAndKeepsALiveJobsF
   EXPECT_EQ(Mode(MonitorFolder()), 0700u);
   EXPECT_EQ(Mode(MonitorFolder().parent_path()), 0700u);
 
-  Background live(PrintToDevice(root(), Sample()));
+  RunningProgram live(PrintToDevice(root(), Sample()));
   const JobFiles running = WaitForJobFiles(live, dead.pages);
   for (const auto& file : dead.spool) EXPECT_FALSE(fs::exists(file)) << file;
   for (const auto& file : dead.pages) EXPECT_FALSE(fs::exists(file)) << file;
