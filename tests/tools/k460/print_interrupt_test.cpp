@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/machine_fixture.h"
 #include "tests/support/running_program.h"
-#include "tools/device/emulator.h"
+#include "tests/tools/k460/emulated_device_test.h"
 
 namespace {
 
@@ -30,19 +29,11 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
   return names;
 }
 
-class PrintInterruptTest : public k460::testing::MachineTest {
+class PrintInterruptTest : public k460::testing::EmulatedDeviceTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
-    k460::device::EmulatorOptions options;
-    options.jobsFolder = root() / "device";
-    device_ = std::make_unique<k460::device::Emulator>(options);
-    ASSERT_EQ(device_->Start(), "");
+    EmulatedDeviceTest::SetUp();
     ASSERT_EQ(device_->core().faults().AddText("busy@GETSTATUS*always"), "");
-  }
-  void TearDown() override {
-    device_->Stop();
-    MachineTest::TearDown();
   }
   std::string K460(const std::string& arguments) {
     return std::string(K460_BIN_DIR) + "/k460 --root '" + root().string() + "' " + arguments;
@@ -54,8 +45,6 @@ class PrintInterruptTest : public k460::testing::MachineTest {
     for (const auto& request : device_->core().Received()) n += request.path == "/upcmd.cgi";
     return n;
   }
-
-  std::unique_ptr<k460::device::Emulator> device_;
 };
 
 TEST_F(PrintInterruptTest, ASignalWhileTheDeviceIsBusyDeletesTheJobAndLeavesNothing) {

@@ -18,10 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/machine_fixture.h"
 #include "tests/support/running_program.h"
 #include "tests/support/run_program.h"
-#include "tools/device/emulator.h"
+#include "tests/tools/k460/emulated_device_test.h"
 
 namespace {
 
@@ -53,20 +52,8 @@ bool Eventually(const std::function<bool()>& ready) {
   return true;
 }
 
-class PrintProcessesTest : public k460::testing::MachineTest {
+class PrintProcessesTest : public k460::testing::EmulatedDeviceTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    k460::device::EmulatorOptions options;
-    options.jobsFolder = root() / "device";
-    device_ = std::make_unique<k460::device::Emulator>(options);
-    ASSERT_EQ(device_->Start(), "");
-  }
-  void TearDown() override {
-    device_->Stop();
-    MachineTest::TearDown();
-  }
-
   std::string K460(const fs::path& machine, const std::string& arguments) {
     return std::string(K460_BIN_DIR) + "/k460 --root '" + machine.string() + "' " + arguments;
   }
@@ -97,7 +84,6 @@ class PrintProcessesTest : public k460::testing::MachineTest {
     return files;
   }
 
-  std::unique_ptr<k460::device::Emulator> device_;
   int runs_ = 0;
 };
 

@@ -1,0 +1,32 @@
+// A fresh machine with the emulated device running in the test's process
+// on a free port of 127.0.0.1, its jobs kept under the machine root; for
+// the tests that run k460 processes against it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/support/machine_fixture.h"
+#include "tools/device/emulator.h"
+
+namespace k460::testing {
+
+class EmulatedDeviceTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    device::EmulatorOptions options;
+    options.jobsFolder = root() / "device";
+    device_ = std::make_unique<device::Emulator>(options);
+    ASSERT_EQ(device_->Start(), "");
+  }
+  void TearDown() override {
+    device_->Stop();
+    MachineTest::TearDown();
+  }
+
+  std::unique_ptr<device::Emulator> device_;
+};
+
+}  // namespace k460::testing
