@@ -1,6 +1,6 @@
-// The brush the printer paints with: none, or a solid gray level. Pattern
-// brushes need a realisation of the driver's own; without one a call that
-// needs the brush is left to the engine.
+// The brush the printer paints with: none, a solid gray level, or a pattern
+// brush's raster pattern. A pattern brush without a realisation cannot be
+// given to the printer; a call that needs it is left to the engine.
 #pragma once
 
 #include "driver/pcl/printer_common/nt/pclxl/xldevice.h"
@@ -11,5 +11,6 @@
 BOOL PCL_SetRGBColor(PDEV* pdev, ULONG color);
 
 // Selects the application's brush: no brush gives NullBrush, a solid one
-// its gray. FALSE for a brush the printer cannot be given.
+// its gray, a pattern brush its pattern downloaded (see XL_DownloadPattern).
+// FALSE for a brush the printer cannot be given.
 BOOL XL_SetBrushSource(PDEV* pdev, BRUSHOBJ* pbo, BYTE rop3);

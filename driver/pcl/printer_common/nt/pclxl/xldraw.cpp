@@ -1,11 +1,24 @@
-// The line, path and brush entry points while the driver does not draw
-// them yet: they are refused, so the engine draws them itself and hands
-// the result back through DrvCopyBits.
+// Lines, paths and brushes. In vector graphics mode lines, outlines and
+// fills become PCL XL paths painted with the call's pen and brush; wide
+// (geometric) lines are left to the engine, which widens them into fills.
+// In raster graphics mode only thin lines are drawn here (as rectangles,
+// see xlrasterline.h); everything else is the engine's to draw.
+#include "driver/pcl/printer_common/nt/pclxl/xlbrush.h"
+#include "driver/pcl/printer_common/nt/pclxl/xlclip.h"
 #include "driver/pcl/printer_common/nt/pclxl/xldevice.h"
+#include "driver/pcl/printer_common/nt/pclxl/xlemit.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlgraph.h"
+#include "driver/pcl/printer_common/nt/pclxl/xlgstate.h"
+#include "driver/pcl/printer_common/nt/pclxl/xlpath.h"
+#include "driver/pcl/printer_common/nt/pclxl/xlpattern.h"
+#include "driver/pcl/printer_common/nt/pclxl/xlpen.h"
+#include "driver/pcl/printer_common/nt/pclxl/xlrasterline.h"
 #include "driver/pcl/printer_common/nt/pclxl/xltrace.h"
 
 namespace {
+
+constexpr BYTE kFillWinding = 0;
+constexpr BYTE kFillEvenOdd = 1;
 
 BOOL Invalid() {
   XlTrace("bValidatePDEV function failed \n");
@@ -19,34 +32,132 @@ BOOL Refused() {
   return FALSE;
 }
 
+bool RasterGraphics(const PDEV* pdev) { return pdev->settings.pv.pvGraphicsMode != 0; }
+bool Geometric(const LINEATTRS* pla) { return pla && (pla->fl & LA_GEOMETRIC); }
+
+// The path's bounds in whole pixels, right and bottom included.
+RECTL PathBounds(PATHOBJ* ppo) {
+  RECTFX fx{};
+  PATHOBJ_vGetBounds(ppo, &fx);
+  return {fx.xLeft >> 4, fx.yTop >> 4, (fx.xRight >> 4) + 1, (fx.yBottom >> 4) + 1};
+}
+
+// The clip of a path call: the clip object, or the path's bounds without one.
+BOOL ClipForPath(PDEV* pdev, CLIPOBJ* pco, PATHOBJ* ppo) {
+  RECTL bounds = PathBounds(ppo);
+  return SetClip(pco, &bounds, pdev);
+}
+
+// The outline of the path with the pen, nothing inside it.
+BOOL PCL_StrokePath(PDEV* pdev, PATHOBJ* ppo, XFORMOBJ* pxo, BRUSHOBJ* pbo, const LINEATTRS* pla, BYTE rop3) {
+  XlTrace("Entering PCL_StrokePath\n");
+  XlStream* s = pdev->pStream;
+  // A black mix draws the pen black with "pattern copy".
+  const bool black = rop3 == ROP3_BLACKNESS;
+  if (black) rop3 = ROP3_PATCOPY;
+  XL_SetROP(pdev, rop3);
+  XL_SetBrushSource(pdev, nullptr, rop3);
+  if (black) {
+    XlTrace("Entering SELECTPEN\n");
+    HP_SetPenSource_GrayLevel(s, 0);
+  } else if (!SELECTPEN(pdev, pbo, rop3)) {
+    return Refused();
+  }
+  XL_SetLineAttributes(pdev, pla, pxo);
+  HP_NewPath(s);
+  if (!XL_WritePath(pdev, ppo, pxo, pla)) return FALSE;
+  HP_PaintPath(s);
+  XlTrace("Exiting PCL_StrokePath\n");
+  return TRUE;
+}
+
+// The inside of the path with the fill brush; with a stroke brush also its
+// outline with that pen, else no outline.
+BOOL PCL_StrokeAndFillPath(PDEV* pdev, PATHOBJ* ppo, XFORMOBJ* pxo, BRUSHOBJ* pboStroke, const LINEATTRS* pla,
+                           BRUSHOBJ* pboFill, BYTE rop3, FLONG flOptions) {
+  XlTrace("Entering PCL_StrokeAndFillPath\n");
+  XlStream* s = pdev->pStream;
+  HP_NewPath(s);
+  XL_SetROP(pdev, rop3);
+  if (!XL_SetBrushSource(pdev, pboFill, rop3)) return Refused();
+  if (pboStroke) {
+    if (!SELECTPEN(pdev, pboStroke, rop3)) return Refused();
+    XL_SetLineAttributes(pdev, pla, pxo);
+  } else {
+    HP_SetPenSource_NullPen(s);
+  }
+  HP_SetFillMode(s, (flOptions & FP_WINDINGMODE) ? kFillWinding : kFillEvenOdd);
+  if (!XL_WritePath(pdev, ppo, pxo, pla)) return FALSE;
+  HP_PaintPath(s);
+  XlTrace("Exiting PCL_StrokeAndFillPath\n");
+  return TRUE;
+}
+
 }  // namespace
 
-K460_API BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX) {
-  if (!bValidatePDEV(PdevOfSurface(pso))) return Invalid();
-  return Refused();
+K460_API BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2,
+                        RECTL* prclBounds, MIX mix) {
+  const BYTE rop3 = XL_RopOfMix(mix);
+  PDEV* pdev = PdevOfSurface(pso);
+  if (!bValidatePDEV(pdev)) return Invalid();
+  if (RasterGraphics(pdev)) return Refused();
+  XlStream* s = pdev->pStream;
+  XL_SetROP(pdev, rop3);
+  if (!SetClip(pco, prclBounds, pdev)) return FALSE;
+  HP_SetLineDash_SolidLine(s);
+  HP_NewPath(s);
+  if (!SELECTPEN(pdev, pbo, rop3)) return Refused();
+  HP_SetPenWidth(s, 1);
+  HP_SetCursor(s, XlShort(x1), XlShort(y1));
+  HP_LinePath(s, XlShort(x2), XlShort(y2));
+  HP_PaintPath(s);
+  return TRUE;
 }
 
-K460_API BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-  if (!bValidatePDEV(PdevOfSurface(pso))) return Invalid();
-  return Refused();
+K460_API BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                            POINTL* /*pptlBrushOrg*/, LINEATTRS* plineattrs, MIX mix) {
+  const BYTE rop3 = XL_RopOfMix(mix);
+  PDEV* pdev = PdevOfSurface(pso);
+  if (!bValidatePDEV(pdev)) return Invalid();
+  if (Geometric(plineattrs)) return Refused();  // the engine widens the path and fills it
+  if (!ppo) return Invalid();
+  if (RasterGraphics(pdev)) return XL_StrokeInBands(pdev, ppo, pco, pbo, plineattrs, rop3) ? TRUE : Refused();
+  if (!ClipForPath(pdev, pco, ppo)) return FALSE;
+  return PCL_StrokePath(pdev, ppo, pxo, pbo, plineattrs, rop3);
 }
 
-K460_API BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-  if (!bValidatePDEV(PdevOfSurface(pso))) return Invalid();
-  return Refused();
+K460_API BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* /*pptlBrushOrg*/, MIX mix,
+                          FLONG flOptions) {
+  const BYTE rop3 = XL_RopOfMix(mix);
+  PDEV* pdev = PdevOfSurface(pso);
+  if (!bValidatePDEV(pdev)) return Invalid();
+  if (RasterGraphics(pdev)) return Refused();
+  if (!ppo) return Invalid();
+  if (!ClipForPath(pdev, pco, ppo)) return FALSE;
+  return PCL_StrokeAndFillPath(pdev, ppo, nullptr, nullptr, nullptr, pbo, rop3, flOptions);
 }
 
-K460_API BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
-                                   POINTL*, MIX, FLONG) {
-  if (!bValidatePDEV(PdevOfSurface(pso))) return Invalid();
-  return Refused();
+K460_API BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                                   LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* /*pptlBrushOrg*/, MIX mixFill,
+                                   FLONG flOptions) {
+  const BYTE rop3 = XL_RopOfMix(mixFill);
+  if (Geometric(plineattrs)) return Refused();
+  PDEV* pdev = PdevOfSurface(pso);
+  if (!bValidatePDEV(pdev)) return Invalid();
+  if (RasterGraphics(pdev)) return Refused();
+  if (!ppo) return Invalid();
+  if (!ClipForPath(pdev, pco, ppo)) return FALSE;
+  return PCL_StrokeAndFillPath(pdev, ppo, pxo, pboStroke, plineattrs, pboFill, rop3, flOptions);
 }
 
-K460_API BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* psoTarget, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
+K460_API BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* /*psoMask*/,
+                              XLATEOBJ* pxlo, ULONG /*iHatch*/) {
   if (!bValidatePDEV(PdevOfSurface(psoTarget))) {
     XlTrace("Exiting DrvRealizeBrush. bValidatePDEV = FALSE\n");
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return Refused();
+  if (!pbo) return Invalid();
+  if (pbo->iSolidColor != BRUSHOBJ_NOT_SOLID) return TRUE;  // a solid colour needs no realisation
+  return XL_RealizeBrush(pbo, psoPattern, pxlo) ? TRUE : Refused();
 }

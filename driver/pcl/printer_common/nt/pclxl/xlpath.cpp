@@ -1,9 +1,12 @@
 #include "driver/pcl/printer_common/nt/pclxl/xlpath.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "driver/pcl/printer_common/nt/pclxl/xlemit.h"
+#include "driver/pcl/printer_common/nt/pclxl/xlpen.h"
 #include "driver/pcl/printer_common/nt/pclxl/xltrace.h"
 
 namespace {
@@ -50,9 +53,17 @@ void LineRun(XlStream* s, Pen& pen, const POINTFIX* points, ULONG count) {
   }
 }
 
+// Degrees of a run from `from` to its last point: 0 horizontal, 90 vertical.
+LONG RunAngle(const Pen& from, const POINTFIX& last) {
+  constexpr double kDegreesPerRadian = 57.270124085268854;
+  double dx = std::abs(Pixel(last.x) - from.x), dy = std::abs(Pixel(last.y) - from.y);
+  return static_cast<LONG>(std::atan2(dy, dx) * kDegreesPerRadian);
+}
+
 }  // namespace
 
-BOOL XL_WritePath(PDEV* pdev, PATHOBJ* ppo) {
+BOOL XL_WritePath(PDEV* pdev, PATHOBJ* ppo, XFORMOBJ* pxo, const LINEATTRS* pla) {
+  const bool geometric = pla && (pla->fl & LA_GEOMETRIC);
   XlStream* s = pdev->pStream;
   Pen pen;
   PATHDATA pd{};
@@ -80,6 +91,7 @@ BOOL XL_WritePath(PDEV* pdev, PATHOBJ* ppo) {
         pen = {Pixel(c[2].x), Pixel(c[2].y)};
       }
     } else if (count) {
+      if (geometric) HP_SetPenWidth(s, TransformedPenWidth(pla->elWidth.e, pxo, RunAngle(pen, points[count - 1])));
       LineRun(s, pen, points, count);
     }
     if ((pd.flags & PD_ENDSUBPATH) && (pd.flags & PD_CLOSEFIGURE)) HP_CloseSubPath(s);

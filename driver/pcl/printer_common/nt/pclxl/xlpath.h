@@ -6,5 +6,7 @@
 
 #include "driver/pcl/printer_common/nt/pclxl/xldevice.h"
 
+// With geometric line attributes the pen width is set again before each
+// run of lines, for the run's direction under the transform `pxo`.
 // FALSE for a curve record whose point count is not a multiple of three.
-BOOL XL_WritePath(PDEV* pdev, PATHOBJ* ppo);
+BOOL XL_WritePath(PDEV* pdev, PATHOBJ* ppo, XFORMOBJ* pxo = nullptr, const LINEATTRS* pla = nullptr);

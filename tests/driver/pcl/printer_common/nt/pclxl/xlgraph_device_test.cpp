@@ -424,10 +424,19 @@ TEST_F(XlDriverTest, DrawingNotDoneByTheDriverIsLeftToTheEngine) {
   RECTL rect{0, 0, 10, 10};
   POINTL point{0, 0};
   auto leftToEngine = [](BOOL result) { return !result && GetLastError() == ERROR_NOT_SUPPORTED; };
-  EXPECT_TRUE(leftToEngine(DrvLineTo(so, nullptr, nullptr, 0, 0, 5, 5, &rect, R2_COPYPEN)));
-  EXPECT_TRUE(leftToEngine(DrvStrokePath(so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, R2_COPYPEN)));
-  EXPECT_TRUE(leftToEngine(DrvFillPath(so, nullptr, nullptr, nullptr, nullptr, R2_COPYPEN, 0)));
-  EXPECT_TRUE(leftToEngine(DrvRealizeBrush(nullptr, so, nullptr, nullptr, nullptr, 0)));
+  auto refused = [](BOOL result) { return !result && GetLastError() == ERROR_INVALID_PARAMETER; };
+  // Wide lines are widened by the engine, which hands their outline back as a fill.
+  LINEATTRS wide{};
+  wide.fl = LA_GEOMETRIC;
+  wide.elWidth.e = 12;
+  EXPECT_TRUE(leftToEngine(DrvStrokePath(so, nullptr, nullptr, nullptr, nullptr, nullptr, &wide, R2_COPYPEN)));
+  EXPECT_TRUE(leftToEngine(
+      DrvStrokeAndFillPath(so, nullptr, nullptr, nullptr, nullptr, &wide, nullptr, nullptr, R2_COPYPEN, 0)));
+  // A call without its path or brush is malformed.
+  EXPECT_TRUE(refused(DrvStrokePath(so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, R2_COPYPEN)));
+  EXPECT_TRUE(refused(DrvFillPath(so, nullptr, nullptr, nullptr, nullptr, R2_COPYPEN, 0)));
+  EXPECT_TRUE(refused(DrvRealizeBrush(nullptr, so, nullptr, nullptr, nullptr, 0)));
+  EXPECT_TRUE(refused(DrvLineTo(Surface(nullptr), nullptr, nullptr, 0, 0, 5, 5, &rect, R2_COPYPEN)));
   // Bitmaps go only to the device's surface.
   SetLastError(0);
   EXPECT_FALSE(DrvCopyBits(&bitmap, &bitmap, nullptr, nullptr, &rect, &point));

@@ -8,6 +8,7 @@
 
 #include "driver/pcl/printer_common/nt/pclxl/xlgray.h"
 #include "tests/driver/pcl/printer_common/nt/pclxl/xlimage_decode.h"
+#include "tests/driver/pcl/printer_common/nt/pclxl/xlpath_decode.h"
 #include "tests/support/machine_fixture.h"
 #include "tools/print/document_reader.h"
 #include "tools/print/image_reader.h"
@@ -127,7 +128,9 @@ TEST_F(XlPrintTest, LandscapeCustomPaperPrintsOnALandscapePage) {
   EXPECT_EQ(AttributeValues(job, "BeginPage", "CustomMediaSizeUnits"), Numbers{{1}}) << "millimetres";
   // 250 to 270 mm across and 20 to 30 mm down at 600 dpi, less the
   // 100-pixel unprintable margin; an upright page would have cut it off.
-  EXPECT_EQ(AttributeValues(job, "RectanglePath", "BoundingBox"), (Numbers{{5806, 372, 6278, 609}}));
+  auto painted = PaintedPaths(job);
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0].Bounds(), (std::vector<double>{5806, 372, 6278, 609}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "driver/pcl/printer_common/settings/settings.h"
 #include "platform/engine/device_context.h"
 #include "platform/spooler/capture.h"
+#include "tests/driver/pcl/printer_common/nt/pclxl/xlgraph_engine_page.h"
 #include "tests/driver/pcl/printer_common/nt/pclxl/xlimage_decode.h"
 #include "tests/support/machine_fixture.h"
 
@@ -19,14 +20,8 @@ using k460::engine::DeviceContext;
 using k460::engine::Image;
 using k460::engine::RGB;
 using Bytes = std::vector<std::uint8_t>;
-using Lines = std::vector<std::string>;
 
-JobSettings Defaults(bool rasterGraphics = false) {
-  JobSettings js;
-  SettingsDefaults(js, u"K-460 PCL XL", false, nullptr);
-  js.pv.pvGraphicsMode = rasterGraphics ? 1 : 0;
-  return js;
-}
+JobSettings Defaults(bool rasterGraphics = false) { return EngineDefaults(rasterGraphics); }
 
 // An application's bitmap with the colour of every pixel it should print.
 struct TestImage {
@@ -130,65 +125,7 @@ COLORREF RopOnWhite(BYTE rop, COLORREF source, COLORREF pattern) {
   return out;
 }
 
-// Operator names of the page's drawing: from the first operator after the
-// page's set-up to the one before EndPage.
-Lines DrawingOperators(const std::string& bytes) {
-  using namespace k460::pclxl;
-  Job job = ParseJob(bytes);
-  if (job.error) ADD_FAILURE() << FormatError(*job.error);
-  Lines names;
-  bool inPage = false;
-  int setup = 0;
-  for (const auto& item : job.items) {
-    const auto* op = std::get_if<Operator>(&item);
-    if (!op) continue;
-    std::string name(OperatorName(op->code));
-    if (name == "BeginPage") {
-      inPage = true;
-      setup = 0;
-      continue;
-    }
-    if (name == "EndPage") inPage = false;
-    // SetPageDefaultCTM, SetPageOrigin, SetPageScale, SetClipMode, SetCursor, SetColorSpace.
-    if (!inPage || ++setup <= 6) continue;
-    names.push_back(name);
-  }
-  return names;
-}
-
-// The formatted drawing items whose operator is `name`.
-Lines ItemsNamed(const std::string& bytes, const std::string& name) {
-  using namespace k460::pclxl;
-  Lines found;
-  for (const auto& item : ParseJob(bytes).items) {
-    std::string text = FormatItem(item).substr(10);
-    if (text == name || text.starts_with(name + " ")) found.push_back(text);
-  }
-  return found;
-}
-
-class XlRasterTest : public k460::testing::MachineTest {
- protected:
-  // A one-page document drawn by `draw`, as the printer receives it.
-  std::string PrintPage(const JobSettings& js, const std::function<void(DeviceContext&)>& draw) {
-    HANDLE printer = k460::OpenCapturePrinter();
-    k460::engine::DeviceOptions options;
-    options.deviceName = u"K-460 PCL XL";
-    auto dc = DeviceContext::Open(u"xlgraph", printer, &js.dm, options);
-    EXPECT_TRUE(dc) << GetLastError();
-    std::string bytes;
-    if (dc) {
-      EXPECT_TRUE(dc->StartDoc(u"Images") && dc->StartPage());
-      draw(*dc);
-      EXPECT_TRUE(dc->EndPage()) << GetLastError();
-      EXPECT_TRUE(dc->EndDoc());
-      dc->Close();
-      bytes = k460::CapturedOutput(printer);
-    }
-    CloseHandle(printer);
-    return bytes;
-  }
-};
+using XlRasterTest = XlEngineTest;
 
 // ---- Formats and raster operations -----------------------------------------
 
@@ -301,14 +238,14 @@ TEST_F(XlRasterTest, FillsArePaintedByThePrinterOrLeftToTheEngine) {
        {"SetROP", "SetSourceTxMode", "SetPaintTxMode", "SetClipToPage", "SetBrushSource", "SetPenSource", "Rectangle"},
        {"SetBrushSource GrayLevel=ubyte(153)"}},
       {"no operation", Brush::Solid(0), ROP3_NOP, {"SetROP", "SetSourceTxMode", "SetPaintTxMode", "SetClipToPage"}, {}},
-      // A hatch is no brush the printer has: the engine paints it, and its
-      // pixels come back as an image drawn as it is.
+      // A hatch goes to the printer as a raster pattern.
       {"a hatch",
        Brush::Hatched(HS_CROSS, 0),
        ROP3_PATCOPY,
-       {"SetROP", "SetSourceTxMode", "SetPaintTxMode", "SetClipToPage", "SetPenSource", "SetPenWidth", "SetROP",
-        "SetColorSpace", "SetCursor", "BeginImage", "ReadImage", "EndImage"},
-       {}},
+       {"SetROP", "SetSourceTxMode", "SetPaintTxMode", "SetClipToPage", "SetPenSource", "SetPenWidth",
+        "SetColorSpace", "BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetBrushSource", "NewPath",
+        "RectanglePath", "PaintPath"},
+       {"SetBrushSource PatternSelectID=sint16(10)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

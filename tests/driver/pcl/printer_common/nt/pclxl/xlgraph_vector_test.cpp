@@ -1,0 +1,288 @@
+// Lines, paths, pens, brushes and clips as an application draws them:
+// xlgraph loaded by name and driven through the engine's device context,
+// its output read back with the PCL XL reader.
+#include "tests/driver/pcl/printer_common/nt/pclxl/xlgraph_engine_page.h"
+#include "tests/driver/pcl/printer_common/nt/pclxl/xlpath_decode.h"
+
+namespace xltest {
+namespace {
+
+using k460::engine::Brush;
+using k460::engine::DeviceContext;
+using k460::engine::FillMode;
+using k460::engine::Image;
+using k460::engine::Path;
+using k460::engine::Pen;
+using k460::engine::RGB;
+
+Pen Cosmetic(COLORREF color, Pen::Style style = Pen::Style::Solid, std::vector<FLOATL> dashes = {}) {
+  Pen pen = Pen::Solid(color);
+  pen.style = style;
+  pen.dashes = std::move(dashes);
+  return pen;
+}
+
+// An 8 x 8 one-bit pattern: a diagonal of the first colour on the second.
+struct Diagonal {
+  std::uint8_t bits[8 * 4]{};
+  Diagonal() {
+    for (int y = 0; y < 8; ++y) bits[4 * y] = static_cast<std::uint8_t>(~(0x80 >> y));
+  }
+  Brush brush(COLORREF ink, COLORREF paper) const { return Brush::Pattern({8, 8, BMF_1BPP, bits, 4, true, {ink, paper}}); }
+};
+
+const std::vector<POINTL> kTriangle{{100, 100}, {300, 100}, {200, 250}};
+
+using XlVectorTest = XlEngineTest;
+
+TEST_F(XlVectorTest, EachCallBecomesItsPathOperators) {
+  Diagonal diagonal;
+  struct Case {
+    const char* name;
+    Draw draw;
+    Lines items;
+  } cases[] = {
+      {"a thin line between whole pixels",
+       [](DeviceContext& dc) { EXPECT_TRUE(dc.Line({100, 100}, {300, 150}, Cosmetic(0))); },
+       {"SetROP ROP3=ubyte(240)", "SetClipToPage", "SetLineDash SolidLine=ubyte(0)", "NewPath",
+        "SetPenSource GrayLevel=ubyte(0)", "SetPenWidth PenWidth=uint16(1)", "SetCursor Point=sint16_xy(100, 100)",
+        "LinePath EndPoint=sint16_xy(300, 150)", "PaintPath"}},
+      {"a polyline of short steps: signed bytes",
+       [](DeviceContext& dc) {
+         EXPECT_TRUE(dc.Polyline({{100, 100}, {200, 150}, {327, 150}, {327, 23}}, Cosmetic(RGB(128, 128, 128))));
+       },
+       {"SetClipToPage", "SetROP ROP3=ubyte(240)", "SetBrushSource NullBrush=ubyte(0)",
+        "SetPenSource GrayLevel=ubyte(128)", "SetPenWidth PenWidth=uint16(1)", "SetLineDash SolidLine=ubyte(0)",
+        "NewPath", "SetCursor Point=sint16_xy(100, 100)",
+        "LineRelPath NumberOfPoints=uint16(3) PointType=ubyte(1) data[6]", "PaintPath"}},
+      {"one step of 128 makes the whole run 16-bit",
+       [](DeviceContext& dc) { EXPECT_TRUE(dc.Polyline({{100, 100}, {200, 150}, {328, 150}}, Cosmetic(0))); },
+       {"SetClipToPage", "SetROP ROP3=ubyte(240)", "SetBrushSource NullBrush=ubyte(0)",
+        "SetPenSource GrayLevel=ubyte(0)", "SetPenWidth PenWidth=uint16(1)", "SetLineDash SolidLine=ubyte(0)",
+        "NewPath", "SetCursor Point=sint16_xy(100, 100)",
+        "LineRelPath NumberOfPoints=uint16(2) PointType=ubyte(3) data[8]", "PaintPath"}},
+      {"a Bezier curve",
+       [](DeviceContext& dc) {
+         EXPECT_TRUE(dc.PolyBezier({{100, 100}, {150, 50}, {250, 150}, {300, 100}}, Cosmetic(0)));
+       },
+       {"SetClipToPage", "SetROP ROP3=ubyte(240)", "SetBrushSource NullBrush=ubyte(0)",
+        "SetPenSource GrayLevel=ubyte(0)", "SetPenWidth PenWidth=uint16(1)", "SetLineDash SolidLine=ubyte(0)",
+        "NewPath", "SetCursor Point=sint16_xy(100, 100)",
+        "BezierPath ControlPoint1=sint16_xy(150, 50) ControlPoint2=sint16_xy(250, 150) EndPoint=sint16_xy(300, 100)",
+        "PaintPath"}},
+      {"a dash of 3 and a gap of 1: shares of a hundred",
+       [](DeviceContext& dc) {
+         EXPECT_TRUE(dc.Polyline({{100, 100}, {200, 100}, {200, 200}}, Cosmetic(0, Pen::Style::Custom, {3, 1})));
+       },
+       {"SetClipToPage", "SetROP ROP3=ubyte(240)", "SetBrushSource NullBrush=ubyte(0)",
+        "SetPenSource GrayLevel=ubyte(0)", "SetPenWidth PenWidth=uint16(1)",
+        "SetLineDash LineDashStyle=uint16_array[2](75, 25)", "NewPath", "SetCursor Point=sint16_xy(100, 100)",
+        "LineRelPath NumberOfPoints=uint16(2) PointType=ubyte(1) data[4]", "PaintPath"}},
+      {"an even-odd fill without outline",
+       [](DeviceContext& dc) { EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), Brush::Solid(RGB(0, 0, 255)))); },
+       {"SetClipToPage", "NewPath", "SetROP ROP3=ubyte(240)", 
+        "SetBrushSource GrayLevel=ubyte(25)", "SetPenSource NullPen=ubyte(0)", "SetFillMode FillMode=ubyte(1)",
+        "SetCursor Point=sint16_xy(100, 100)", "LineRelPath NumberOfPoints=uint16(2) PointType=ubyte(3) data[8]",
+        "CloseSubPath", "PaintPath"}},
+      {"a winding fill",
+       [](DeviceContext& dc) {
+         EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), Brush::Solid(RGB(0, 0, 255)), FillMode::Winding));
+       },
+       {"SetClipToPage", "NewPath", "SetROP ROP3=ubyte(240)", 
+        "SetBrushSource GrayLevel=ubyte(25)", "SetPenSource NullPen=ubyte(0)", "SetFillMode FillMode=ubyte(0)",
+        "SetCursor Point=sint16_xy(100, 100)", "LineRelPath NumberOfPoints=uint16(2) PointType=ubyte(3) data[8]",
+        "CloseSubPath", "PaintPath"}},
+      {"a filled shape with a thin outline",
+       [](DeviceContext& dc) {
+         EXPECT_TRUE(dc.Polygon(kTriangle, Cosmetic(RGB(255, 0, 0)), Brush::Solid(RGB(0, 255, 0))));
+       },
+       {"SetClipToPage", "NewPath", "SetROP ROP3=ubyte(240)", 
+        "SetBrushSource GrayLevel=ubyte(153)", "SetPenSource GrayLevel=ubyte(76)", "SetPenWidth PenWidth=uint16(1)",
+        "SetLineDash SolidLine=ubyte(0)", "SetFillMode FillMode=ubyte(1)", "SetCursor Point=sint16_xy(100, 100)",
+        "LineRelPath NumberOfPoints=uint16(2) PointType=ubyte(3) data[8]", "CloseSubPath", "PaintPath"}},
+      {"a pattern brush: downloaded three times its size under pattern copy",
+       [&](DeviceContext& dc) {
+         EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), diagonal.brush(RGB(0, 0, 0), RGB(255, 255, 255))));
+       },
+       {"SetClipToPage", "NewPath", "SetROP ROP3=ubyte(240)",
+        "SetColorSpace ColorSpace=ubyte(1) PaletteDepth=ubyte(2) PaletteData=ubyte_array[2](0, 255)",
+        "BeginRastPattern ColorMapping=ubyte(1) ColorDepth=ubyte(0) SourceWidth=uint16(8) SourceHeight=uint16(8) "
+        "DestinationSize=uint16_xy(24, 24) PatternDefineID=sint16(10) PatternPersistence=ubyte(2)",
+        "ReadRastPattern StartLine=uint16(0) BlockHeight=uint16(8) CompressMode=ubyte(0) PadBytesMultiple=ubyte(1) "
+        "BlockByteLength=uint32(8) data[8]",
+        "EndRastPattern", "SetBrushSource PatternSelectID=sint16(10)", "SetPenSource NullPen=ubyte(0)",
+        "SetFillMode FillMode=ubyte(1)", "SetCursor Point=sint16_xy(100, 100)",
+        "LineRelPath NumberOfPoints=uint16(2) PointType=ubyte(3) data[8]", "CloseSubPath", "PaintPath"}},
+      {"a black mix draws the pen black with pattern copy",
+       [](DeviceContext& dc) {
+         dc.SetMix(R2_BLACK);
+         EXPECT_TRUE(dc.Polyline({{100, 100}, {200, 150}, {250, 150}}, Cosmetic(RGB(200, 200, 200))));
+       },
+       {"SetClipToPage", "SetROP ROP3=ubyte(240)", "SetBrushSource NullBrush=ubyte(0)",
+        "SetPenSource GrayLevel=ubyte(0)", "SetPenWidth PenWidth=uint16(1)", "SetLineDash SolidLine=ubyte(0)",
+        "NewPath", "SetCursor Point=sint16_xy(100, 100)",
+        "LineRelPath NumberOfPoints=uint16(2) PointType=ubyte(1) data[4]", "PaintPath"}},
+      {"mix 16 (white) is ROP 0xFF",
+       [](DeviceContext& dc) {
+         dc.SetMix(R2_WHITE);
+         EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), Brush::Solid(0)));
+       },
+       {"SetClipToPage", "NewPath", "SetROP ROP3=ubyte(255)", 
+        "SetBrushSource GrayLevel=ubyte(0)", "SetPenSource NullPen=ubyte(0)", "SetFillMode FillMode=ubyte(1)",
+        "SetCursor Point=sint16_xy(100, 100)", "LineRelPath NumberOfPoints=uint16(2) PointType=ubyte(3) data[8]",
+        "CloseSubPath", "PaintPath"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DrawingItems(PrintPage(EngineDefaults(), c.draw)), c.items);
+  }
+}
+
+// Operators of the items, without their attributes.
+Lines Names(const Lines& items) {
+  Lines names;
+  for (const auto& item : items) names.push_back(item.substr(0, item.find(' ')));
+  return names;
+}
+
+TEST_F(XlVectorTest, UnchangedStateIsNotSentAgainWithinAPageAndIsSentOnTheNext) {
+  auto twoFills = [](DeviceContext& dc) {
+    EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), Brush::Solid(RGB(0, 0, 255))));
+    EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), Brush::Solid(RGB(0, 0, 255))));
+  };
+  std::vector<Lines> pages = PageDrawings(PrintPages(EngineDefaults(), {twoFills, twoFills}));
+  ASSERT_EQ(pages.size(), 2u);
+  const Lines path{"SetPenSource", "SetFillMode", "SetCursor", "LineRelPath", "CloseSubPath", "PaintPath"};
+  Lines first{"SetClipToPage", "NewPath", "SetROP", "SetBrushSource"};
+  first.insert(first.end(), path.begin(), path.end());
+  Lines second{"NewPath"};  // clip, ROP and brush gray are in place
+  second.insert(second.end(), path.begin(), path.end());
+  Lines both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  for (const Lines& page : pages) EXPECT_EQ(Names(page), both) << "each page starts knowing nothing";
+}
+
+TEST_F(XlVectorTest, ClipsAreSentWhenTheyChange) {
+  std::string bytes = PrintPage(EngineDefaults(), [](DeviceContext& dc) {
+    Brush gray = Brush::Solid(RGB(128, 128, 128));
+    dc.SetClip({{150, 60, 400, 300}});  // cuts the triangle
+    EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), gray));
+    EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), gray));
+    // Two rectangles: a complex region, sent once as its outline for both calls.
+    dc.SetClip({{50, 60, 150, 300}, {200, 60, 400, 300}});
+    EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), gray));
+    EXPECT_TRUE(dc.Polyline({{100, 100}, {300, 200}, {320, 200}}, Cosmetic(0)));
+    dc.ResetClip();
+    EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), gray));
+  });
+  Lines clips;
+  for (const auto& item : DrawingItems(bytes))
+    if (item.starts_with("SetClip")) clips.push_back(item);
+  EXPECT_EQ(clips, (Lines{"SetClipRectangle BoundingBox=sint16_box(150, 100, 301, 251) ClipRegion=ubyte(0)",
+                          "SetClipReplace ClipRegion=ubyte(0)", "SetClipToPage"}));
+  // The complex clip's outline is drawn with no brush and a thin black pen,
+  // its two rectangles as two closed figures.
+  Lines names = Names(DrawingItems(bytes));
+  auto replace = std::find(names.begin(), names.end(), "SetClipReplace");
+  ASSERT_GE(replace - names.begin(), 11);
+  EXPECT_EQ(Lines(replace - 11, replace),
+            (Lines{"NewPath", "SetColorSpace", "SetBrushSource", "SetPenSource", "SetPenWidth", "SetCursor",
+                   "LineRelPath", "CloseSubPath", "SetCursor", "LineRelPath", "CloseSubPath"}));
+}
+
+TEST_F(XlVectorTest, WideLinesAreWidenedByTheEngineAndComeBackAsFills) {
+  std::string bytes = PrintPage(EngineDefaults(), [](DeviceContext& dc) {
+    EXPECT_TRUE(dc.Polyline({{100, 100}, {300, 100}}, Pen::Solid(RGB(0, 0, 0), 20)));
+  });
+  Lines names = Names(DrawingItems(bytes));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "SetPenWidth"), 0) << "no wide pen is sent";
+  auto painted = PaintedPaths(bytes);
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0].brush, "SetBrushSource GrayLevel=ubyte(0)");
+  EXPECT_EQ(painted[0].pen, "SetPenSource NullPen=ubyte(0)");
+  // The outline of a 20-pixel line with round ends.
+  auto b = painted[0].Bounds();
+  EXPECT_NEAR(b[0], 90, 1);
+  EXPECT_NEAR(b[1], 90, 1);
+  EXPECT_NEAR(b[2], 310, 1);
+  EXPECT_NEAR(b[3], 110, 1);
+  EXPECT_EQ(First(DrawingItems(bytes), "SetFillMode"), "SetFillMode FillMode=ubyte(0)") << "winding";
+}
+
+TEST_F(XlVectorTest, AHatchOverThePageIsItsPatternAtItsOwnSize) {
+  std::string bytes = PrintPage(EngineDefaults(), [](DeviceContext& dc) {
+    dc.SetMix(R2_MASKPEN);
+    EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), Brush::Hatched(HS_DIAGCROSS, RGB(0, 0, 255))));
+  });
+  Lines items = DrawingItems(bytes);
+  EXPECT_EQ(First(items, "SetROP"), "SetROP ROP3=ubyte(160)");
+  EXPECT_EQ(First(items, "SetColorSpace"),
+            "SetColorSpace ColorSpace=ubyte(1) PaletteDepth=ubyte(2) PaletteData=ubyte_array[2](25, 255)")
+      << "the hatch's lines in the gray of blue, white between them";
+  EXPECT_EQ(First(items, "BeginRastPattern"),
+            "BeginRastPattern ColorMapping=ubyte(1) ColorDepth=ubyte(0) SourceWidth=uint16(8) SourceHeight=uint16(8) "
+            "DestinationSize=uint16_xy(8, 8) PatternDefineID=sint16(10) PatternPersistence=ubyte(2)");
+  auto painted = PaintedPaths(bytes);
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0].brush, "SetBrushSource PatternSelectID=sint16(10)");
+}
+
+TEST_F(XlVectorTest, EveryUseOfAPatternDownloadsItAgain) {
+  Diagonal diagonal;
+  std::string bytes = PrintPage(EngineDefaults(), [&](DeviceContext& dc) {
+    Brush brush = diagonal.brush(RGB(0, 0, 0), RGB(255, 255, 255));
+    EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), brush));
+    EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), brush));
+    // A solid brush after a pattern sends its gray and the plain gray colour space again.
+    EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), Brush::Solid(0)));
+  });
+  Lines items = DrawingItems(bytes);
+  EXPECT_EQ(Matching(items, "BeginRastPattern").size(), 2u);
+  EXPECT_EQ(Matching(items, "SetBrushSource"),
+            (Lines{"SetBrushSource PatternSelectID=sint16(10)", "SetBrushSource PatternSelectID=sint16(10)",
+                   "SetBrushSource GrayLevel=ubyte(0)"}));
+  EXPECT_EQ(Matching(items, "SetColorSpace").back(), "SetColorSpace ColorSpace=ubyte(1)");
+}
+
+// In raster graphics mode the engine draws the page band by band; only thin
+// solid lines are the printer's, as one pixel-sized rectangle per step.
+TEST_F(XlVectorTest, RasterGraphicsDrawsThinLinesAsRectanglesAndLeavesTheRestToTheEngine) {
+  struct Case {
+    const char* name;
+    Draw draw;
+    size_t rectangles;  // Rectangle operators
+    bool engineImage;   // the engine's pixels come back as an image
+  } cases[] = {
+      {"a thin solid polyline",
+       [](DeviceContext& dc) { EXPECT_TRUE(dc.Polyline({{100, 100}, {140, 100}, {140, 110}}, Cosmetic(0))); }, 51,
+       false},
+      {"a fill", [](DeviceContext& dc) { EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), Brush::Solid(0))); }, 0,
+       true},
+      {"a dashed line",
+       [](DeviceContext& dc) {
+         EXPECT_TRUE(dc.Polyline({{100, 100}, {140, 100}, {140, 110}}, Cosmetic(0, Pen::Style::Dash)));
+       },
+       0, true},
+      {"a wide line",
+       [](DeviceContext& dc) { EXPECT_TRUE(dc.Polyline({{100, 100}, {140, 100}}, Pen::Solid(0, 6))); }, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = PrintPage(EngineDefaults(true), c.draw);
+    Lines names = Names(DrawingItems(bytes));
+    EXPECT_EQ(static_cast<size_t>(std::count(names.begin(), names.end(), "Rectangle")), c.rectangles);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "BeginImage") > 0, c.engineImage);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "PaintPath"), 0);
+  }
+  // The rectangles of the polyline: its 41 + 10 pixels, in page coordinates.
+  std::string bytes = PrintPage(EngineDefaults(true), cases[0].draw);
+  Lines rects = Matching(DrawingItems(bytes), "Rectangle ");
+  ASSERT_EQ(rects.size(), 51u);
+  EXPECT_EQ(rects.front(), "Rectangle BoundingBox=sint16_box(100, 100, 101, 101)");
+  EXPECT_EQ(rects[40], "Rectangle BoundingBox=sint16_box(140, 100, 141, 101)");
+  EXPECT_EQ(rects.back(), "Rectangle BoundingBox=sint16_box(140, 110, 141, 111)");
+  EXPECT_EQ(First(DrawingItems(bytes), "SetPenSource"), "SetPenSource NullPen=ubyte(0)");
+}
+
+}  // namespace
+}  // namespace xltest
