@@ -14,9 +14,6 @@
 //
 //   hostile_cost_bench [scale]   scale divides every size (default 1)
 //   K460_BENCH_K460=PATH         measures another build's k460 instead
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -30,41 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/run_k460.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
-  double seconds = 0;
-  double peakMiB = 0;
-  int exitCode = -1;
-};
-
-// The program with its output thrown away, measured from the outside.
-Run RunK460(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  const char* other = std::getenv("K460_BENCH_K460");
-  std::string program = other ? other : std::string(K460_BENCH_BIN_DIR) + "/k460";
-  argv.push_back(program.data());
-  std::vector<std::string> copy = arguments;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::fflush(stdout);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    if (std::freopen("/dev/null", "w", stdout) && std::freopen("/dev/null", "w", stderr)) execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  Run run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakMiB = usage.ru_maxrss / 1024.0;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using k460::bench::Run;
+using k460::bench::RunK460;
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
