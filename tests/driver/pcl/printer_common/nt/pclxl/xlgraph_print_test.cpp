@@ -2,11 +2,13 @@
 // xlgraph` on a machine of the test's own; the images of the job decode
 // back to the document's pixels after the gray rule, and a custom paper
 // turned to landscape is drawn on as a landscape page.
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "driver/pcl/printer_common/nt/pclxl/xlgray.h"
+#include "tests/driver/pcl/printer_common/nt/pclxl/xlgraph_items.h"
 #include "tests/driver/pcl/printer_common/nt/pclxl/xlimage_decode.h"
 #include "tests/driver/pcl/printer_common/nt/pclxl/xlpath_decode.h"
 #include "tests/support/machine_fixture.h"
@@ -131,6 +133,100 @@ TEST_F(XlPrintTest, LandscapeCustomPaperPrintsOnALandscapePage) {
   auto painted = PaintedPaths(job);
   ASSERT_EQ(painted.size(), 1u);
   EXPECT_EQ(painted[0].Bounds(), (std::vector<double>{5806, 372, 6278, 609}));
+}
+
+// Every line, curve, shape, pen, brush and clip of the page script, each in
+// a cell of its own: each must reach the job as a path painted inside its
+// cell with the pen or brush it asks for, and nothing as pixels.
+TEST_F(XlPrintTest, EveryVectorCallOfAPageScriptPrintsAsVectorOperators) {
+  struct Shape {
+    const char* name;
+    std::string script;  // drawn in a 30 x 25 mm cell whose corner is X Y
+    std::string brush;   // prefix of the painted path's brush and pen ("" any)
+    std::string pen;
+  } shapes[] = {
+      {"cosmetic line", "pen 0 black\nline X+5 Y+5 X+25 Y+20", "", "SetPenSource GrayLevel=ubyte(0)"},
+      {"wide line", "pen 1 black\nline X+5 Y+5 X+25 Y+20", "SetBrushSource GrayLevel=ubyte(0)", "SetPenSource NullPen"},
+      {"dashed polyline", "pen 0 black dash\npolyline X+5 Y+5 X+25 Y+5 X+25 Y+20", "", "SetPenSource GrayLevel"},
+      {"dotted polyline", "pen 0 gray dot\npolyline X+5 Y+5 X+25 Y+5 X+25 Y+20", "", "SetPenSource GrayLevel"},
+      {"dash-dot polyline", "pen 0 black dashdot\npolyline X+5 Y+5 X+25 Y+20", "", "SetPenSource GrayLevel"},
+      {"dash-dot-dot polyline", "pen 0 black dashdotdot\npolyline X+5 Y+5 X+25 Y+20", "", "SetPenSource GrayLevel"},
+      {"custom dashes", "pen 0 black dash=2mm,1mm\npolyline X+5 Y+5 X+25 Y+20", "", "SetPenSource GrayLevel"},
+      {"wide dashes", "pen 0.5 black dash\npolyline X+5 Y+5 X+25 Y+20", "SetBrushSource GrayLevel", ""},
+      {"thin curve", "pen 0 black\nbezier X+5 Y+20 X+10 Y+5 X+20 Y+5 X+25 Y+20", "", "SetPenSource GrayLevel"},
+      {"wide curve", "pen 1 blue\nbezier X+5 Y+20 X+10 Y+5 X+20 Y+5 X+25 Y+20", "SetBrushSource GrayLevel=ubyte(25)",
+       ""},
+      {"solid rectangle", "pen none\nbrush solid gray:128\nrect X+5 Y+5 20 15", "SetBrushSource GrayLevel=ubyte(128)",
+       "SetPenSource NullPen"},
+      {"outlined rectangle", "pen 0 red\nbrush solid gray:200\nrect X+5 Y+5 20 15",
+       "SetBrushSource GrayLevel=ubyte(200)", "SetPenSource GrayLevel=ubyte(76)"},
+      {"horizontal hatch", "pen none\nbrush hatch horizontal black\nrect X+5 Y+5 20 15", "SetBrushSource PatternSelectID", ""},
+      {"vertical hatch", "pen none\nbrush hatch vertical black\nrect X+5 Y+5 20 15", "SetBrushSource PatternSelectID", ""},
+      {"forward diagonal hatch", "pen none\nbrush hatch fdiagonal black\nrect X+5 Y+5 20 15",
+       "SetBrushSource PatternSelectID", ""},
+      {"backward diagonal hatch", "pen none\nbrush hatch bdiagonal black\nrect X+5 Y+5 20 15",
+       "SetBrushSource PatternSelectID", ""},
+      {"cross hatch", "pen none\nbrush hatch cross black\nrect X+5 Y+5 20 15", "SetBrushSource PatternSelectID", ""},
+      {"diagonal cross hatch", "pen none\nbrush hatch diagcross blue\nrect X+5 Y+5 20 15",
+       "SetBrushSource PatternSelectID", ""},
+      {"pattern", "pen none\nbrush pattern 8142241818244281 black\nrect X+5 Y+5 20 15", "SetBrushSource PatternSelectID",
+       ""},
+      {"even-odd star", "pen none\nbrush solid black\npolygon alternate X+15 Y+3 X+21 Y+22 X+6 Y+10 X+24 Y+10 X+9 Y+22",
+       "SetBrushSource GrayLevel=ubyte(0)", ""},
+      {"winding star", "pen none\nbrush solid black\npolygon winding X+15 Y+3 X+21 Y+22 X+6 Y+10 X+24 Y+10 X+9 Y+22",
+       "SetBrushSource GrayLevel=ubyte(0)", ""},
+      {"clipped to a rectangle", "clip rect X+10 Y+8 10 10\npen none\nbrush solid black\nrect X+5 Y+5 20 15\nclip none",
+       "SetBrushSource GrayLevel=ubyte(0)", ""},
+      {"clipped to a curve",
+       "clip path winding M X+15 Y+5 C X+25 Y+5 X+25 Y+20 X+15 Y+20 L X+5 Y+12 Z\npen none\nbrush hatch cross black\n"
+       "rect X+5 Y+5 20 15\nclip none",
+       "SetBrushSource PatternSelectID", ""},
+      {"clipped by even-odd", "clip path alternate M X+5 Y+5 L X+25 Y+5 L X+25 Y+20 L X+5 Y+20 Z M X+10 Y+8 L X+20 Y+8 "
+       "L X+20 Y+17 L X+10 Y+17 Z\npen none\nbrush solid black\nrect X+5 Y+5 20 15\nclip none",
+       "SetBrushSource GrayLevel=ubyte(0)", ""},
+  };
+  auto cellOf = [](size_t i) { return std::pair<int, int>{15 + 30 * static_cast<int>(i % 6), 15 + 25 * static_cast<int>(i / 6)}; };
+  auto place = [](std::string text, int x, int y) {
+    for (auto [key, base] : {std::pair{std::string("X+"), x}, std::pair{std::string("Y+"), y}}) {
+      for (size_t at; (at = text.find(key)) != std::string::npos;) {
+        size_t end = text.find_first_not_of("0123456789", at + 2);
+        int value = base + std::stoi(text.substr(at + 2, end - at - 2));
+        text.replace(at, end - at, std::to_string(value));
+      }
+    }
+    return text;
+  };
+  std::string script = "unit mm\npage A4 portrait\n";
+  for (size_t i = 0; i < std::size(shapes); ++i) {
+    auto [x, y] = cellOf(i);
+    script += place(shapes[i].script, x, y) + "\n";
+  }
+  const std::filesystem::path file = root() / "vectors.k460";
+  std::ofstream(file) << script;
+  std::string job = Print(file.string());
+  auto painted = PaintedPaths(job);
+  // Millimetres on the page to device pixels (600 dpi, the printable area
+  // starts 100 pixels in).
+  auto device = [](double mm) { return std::lround(mm * 600 / 25.4) - 100; };
+  for (size_t i = 0; i < std::size(shapes); ++i) {
+    const Shape& shape = shapes[i];
+    SCOPED_TRACE(shape.name);
+    auto [x, y] = cellOf(i);
+    bool found = false;
+    for (const XlPaintedPath& path : painted) {
+      auto b = path.Bounds();
+      bool inside = b[0] >= device(x + 4) && b[1] >= device(y + 2) && b[2] <= device(x + 26) && b[3] <= device(y + 23);
+      if (inside && path.brush.starts_with(shape.brush) && path.pen.starts_with(shape.pen)) found = true;
+    }
+    EXPECT_TRUE(found) << "no path painted in its cell with " << shape.brush << " / " << shape.pen;
+  }
+  EXPECT_TRUE(Matching(Items(job), "BeginImage").empty()) << "nothing went to the printer as pixels";
+  EXPECT_EQ(Matching(Items(job), "SetClipReplace").size(), 2u) << "both clip paths";
+  EXPECT_EQ(Matching(Items(job), "BeginRastPattern").size(), 8u) << "six hatches, a pattern, the clipped hatch";
+  // The clip rectangle in the fourth row's fourth cell: from 115 mm across and 98 mm down.
+  const std::string clip = "SetClipRectangle BoundingBox=sint16_box(" + std::to_string(device(115)) + ", " +
+                           std::to_string(device(98));
+  EXPECT_EQ(First(Items(job), clip).substr(0, clip.size()), clip);
 }
 
 }  // namespace
