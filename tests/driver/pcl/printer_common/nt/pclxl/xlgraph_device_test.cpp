@@ -568,5 +568,43 @@ TEST_F(XlResetTest, ResetOfADamagedDeviceIsRefused) {
   fresh->dwSignature2 = PCL_DEVICE_SIGNATURE;
 }
 
+// Raster graphics mode draws a styled thin line only when it starts with a
+// gap: the style's first two entries are its dash and gap, as shares of a
+// hundred pixel steps.
+TEST_F(XlDriverTest, BandedStyledLinesThatStartWithAGapAreDrawnStepByStep) {
+  HANDLE printer = k460::OpenCapturePrinter();
+  PDEV* pdev = Enable(With([](JobSettings& js) { js.pv.pvGraphicsMode = 1; }), printer);
+  ASSERT_NE(pdev, nullptr);
+  SURFOBJ* so = Surface(pdev);
+  ASSERT_TRUE(DrvStartDoc(so, nullptr, 1) && DrvStartPage(so));
+  PATHOBJ* ppo = EngCreatePath();
+  ASSERT_NE(ppo, nullptr);
+  POINTFIX end{199 * 16, 0};
+  ASSERT_TRUE(PATHOBJ_bMoveTo(ppo, {0, 0}) && PATHOBJ_bPolyLineTo(ppo, &end, 1));
+  BRUSHOBJ black{};
+  FLOAT_LONG style[2]{};
+  style[0].l = 3;
+  style[1].l = 1;
+  LINEATTRS la{};
+  la.cstyle = 2;
+  la.pstyle = style;
+  la.fl = LA_STYLED;
+  SetLastError(0);
+  EXPECT_FALSE(DrvStrokePath(so, ppo, nullptr, nullptr, &black, nullptr, &la, R2_COPYPEN)) << "no start gap";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  la.fl |= LA_STARTGAP;
+  EXPECT_TRUE(DrvStrokePath(so, ppo, nullptr, nullptr, &black, nullptr, &la, R2_COPYPEN));
+  EngDeletePath(ppo);
+  ASSERT_TRUE(DrvSendPage(so) && DrvEndDoc(so, 0));
+  Lines rects = Matching(Items(k460::CapturedOutput(printer)), "Rectangle ");
+  // 200 pixels: 25 of gap, 75 of dash, 25 of gap, 75 of dash.
+  ASSERT_EQ(rects.size(), 150u);
+  EXPECT_EQ(rects.front(), "Rectangle BoundingBox=sint16_box(25, 0, 26, 1)");
+  EXPECT_EQ(rects[74], "Rectangle BoundingBox=sint16_box(99, 0, 100, 1)");
+  EXPECT_EQ(rects[75], "Rectangle BoundingBox=sint16_box(125, 0, 126, 1)");
+  Disable(pdev);
+  CloseHandle(printer);
+}
+
 }  // namespace
 }  // namespace xltest
