@@ -284,5 +284,71 @@ TEST_F(XlVectorTest, RasterGraphicsDrawsThinLinesAsRectanglesAndLeavesTheRestToT
   EXPECT_EQ(First(DrawingItems(bytes), "SetPenSource"), "SetPenSource NullPen=ubyte(0)");
 }
 
+// The embedded data of every ReadRastPattern of the job.
+std::vector<std::vector<std::uint8_t>> PatternData(const std::string& bytes) {
+  using namespace k460::pclxl;
+  std::vector<std::vector<std::uint8_t>> data;
+  for (const auto& item : ParseJob(bytes).items) {
+    const auto* op = std::get_if<Operator>(&item);
+    if (op && OperatorName(op->code) == "ReadRastPattern")
+      data.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(op->dataOffset),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(op->dataOffset + op->dataLength));
+  }
+  return data;
+}
+
+// A pattern of 5 x 2 pixels in each format: indexed rows are copied without
+// padding under a palette of the grays of the engine's colour table (as
+// long as the format has indices), direct pixels become gray.
+TEST_F(XlVectorTest, PatternBrushesOfEveryFormatAreDownloadedAsTheirRows) {
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255), white = RGB(255, 255, 255);
+  struct Case {
+    const char* name;
+    Image image;
+    std::vector<std::uint8_t> bits;
+    std::string colorSpace;
+    std::string header;  // ColorMapping and ColorDepth
+    std::vector<std::uint8_t> rows;
+  } cases[] = {
+      {"1 bit", {5, 2, BMF_1BPP, nullptr, 4, true, {red, white}}, {0xA8, 0, 0, 0, 0x50, 0, 0, 0},
+       "SetColorSpace ColorSpace=ubyte(1) PaletteDepth=ubyte(2) PaletteData=ubyte_array[2](76, 255)",
+       "ColorMapping=ubyte(1) ColorDepth=ubyte(0)", {0xA8, 0x50}},
+      {"4 bits", {5, 2, BMF_4BPP, nullptr, 4, true, {red, green, blue}}, {0x01, 0x20, 0x10, 0, 0x22, 0x11, 0x00, 0},
+       "SetColorSpace ColorSpace=ubyte(1) PaletteDepth=ubyte(2) PaletteData=ubyte_array[16](76, 153, 25, 0, 0, 0, 0, "
+       "0, 0, 0, 0, 0, 0, 0, 0, 0)",
+       "ColorMapping=ubyte(1) ColorDepth=ubyte(1)", {0x01, 0x20, 0x10, 0x22, 0x11, 0x00}},
+      {"8 bits", {5, 2, BMF_8BPP, nullptr, 8, true, {red, green, blue}}, {0, 1, 2, 1, 0, 9, 9, 9, 2, 2, 1, 1, 0, 9, 9, 9},
+       "SetColorSpace ColorSpace=ubyte(1) PaletteDepth=ubyte(2) PaletteData=ubyte_array[256](76, 153, 25, 0, 0, 0, 0, "
+       "0, 0, 0, 0, 0, 0, 0, 0, 0, ... 240 more)",
+       "ColorMapping=ubyte(1) ColorDepth=ubyte(2)", {0, 1, 2, 1, 0, 2, 2, 1, 1, 0}},
+      {"16 bits (5-5-5)", {5, 2, BMF_16BPP, nullptr, 12, true, {}},
+       {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x00, 0, 0,
+        0x1F, 0x00, 0x00, 0x7C, 0xE0, 0x03, 0x00, 0x00, 0xFF, 0x7F, 0, 0},
+       "", "ColorMapping=ubyte(0) ColorDepth=ubyte(2)", {76, 153, 25, 255, 0, 25, 76, 153, 0, 255}},
+      {"24 bits", {5, 2, BMF_24BPP, nullptr, 16, true, {}},
+       {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 0, 0, 0, 0,
+        255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 255, 255, 0},
+       "", "ColorMapping=ubyte(0) ColorDepth=ubyte(2)", {76, 153, 25, 255, 0, 25, 76, 153, 0, 255}},
+      {"32 bits", {5, 2, BMF_32BPP, nullptr, 20, true, {}},
+       {0, 0, 255, 9, 0, 255, 0, 9, 255, 0, 0, 9, 255, 255, 255, 9, 0, 0, 0, 9,
+        255, 0, 0, 9, 0, 0, 255, 9, 0, 255, 0, 9, 0, 0, 0, 9, 255, 255, 255, 9},
+       "", "ColorMapping=ubyte(0) ColorDepth=ubyte(2)", {76, 153, 25, 255, 0, 25, 76, 153, 0, 255}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.image.bits = c.bits.data();
+    std::string bytes = PrintPage(EngineDefaults(), [&](DeviceContext& dc) {
+      EXPECT_TRUE(dc.Polygon(kTriangle, Pen::None(), Brush::Pattern(c.image))) << GetLastError();
+    });
+    Lines items = DrawingItems(bytes);
+    EXPECT_EQ(First(items, "SetColorSpace"), c.colorSpace.empty() ? "(none)" : c.colorSpace);
+    EXPECT_EQ(First(items, "BeginRastPattern"),
+              "BeginRastPattern " + c.header +
+                  " SourceWidth=uint16(5) SourceHeight=uint16(2) DestinationSize=uint16_xy(15, 6) "
+                  "PatternDefineID=sint16(10) PatternPersistence=ubyte(2)");
+    EXPECT_EQ(PatternData(bytes), std::vector<std::vector<std::uint8_t>>{c.rows});
+  }
+}
+
 }  // namespace
 }  // namespace xltest
