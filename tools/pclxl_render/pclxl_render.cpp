@@ -87,6 +87,7 @@ std::string RenderJob(std::string_view job, const RenderOptions& options, const 
            ": " + parseError->message;
   }
   if (c.inPage) return "byte " + std::to_string(job.size()) + ": the job ends inside a page (no EndPage)";
+  if (c.inSession) return "byte " + std::to_string(job.size()) + ": the job ends inside a session (no EndSession)";
   return {};
 }
 

@@ -82,6 +82,11 @@ class Writer {
     bytes_ += bytes;
     return *this;
   }
+  // Notes where the next byte goes (the offset of the operator that follows).
+  Writer& Mark(std::size_t& offset) {
+    offset = bytes_.size();
+    return *this;
+  }
   const std::string& Bytes() const { return bytes_; }
 
  private:
