@@ -1,6 +1,8 @@
 // k460 render FILE --out DIR [--dpi N]: draws the pages of a PCL XL job as
 // 8-bit gray PNG files DIR/page-001.png, page-002.png, ...
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -37,9 +39,10 @@ int Render(const std::string& file, const fs::path& outDir, std::optional<double
     std::cerr << "k460 render: " << file << ": not a regular file (" << kind << ")\n";
     return 1;
   }
+  errno = 0;
   const std::optional<std::string> job = ReadWholeFile(file);
   if (!job) {
-    std::cerr << "k460 render: cannot read " << file << "\n";
+    std::cerr << "k460 render: cannot read " << file << (errno ? ": " + std::string(std::strerror(errno)) : "") << "\n";
     return 1;
   }
   std::error_code ec;

@@ -13,6 +13,7 @@ namespace {
 Mask Extend(const Mask& inner, const IntRect& box, bool interior) {
   Mask m;
   m.box = box;
+  m.stride = static_cast<std::size_t>(box.Width());
   m.inside.assign(static_cast<std::size_t>(box.Width()) * box.Height(), interior ? 0 : 255);
   const IntRect common = inner.box.Intersect(box);
   for (int y = common.y0; y < common.y1; ++y) {
@@ -57,6 +58,7 @@ ClipRegion ClipRegion::IntersectPath(const DevicePath& path, cairo_fill_rule_t r
 void ClipRegion::Restrict(Mask& mask) const {
   if (mask.box.Empty()) return;
   const IntRect keep = mask.box.Intersect(box_);
+  if (!mask_ && keep == mask.box) return;
   for (int y = mask.box.y0; y < mask.box.y1; ++y) {
     std::uint8_t* row = mask.Row(y);
     const bool rowInside = y >= keep.y0 && y < keep.y1;

@@ -2,7 +2,6 @@
 #include "tools/pclxl_render/coverage.h"
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -15,8 +14,14 @@ struct CairoContext {
   cairo_surface_t* surface;
   cairo_t* cr;
   CairoContext(cairo_format_t format, int w, int h)
-      : surface(cairo_image_surface_create(format, w, h)), cr(cairo_create(surface)) {
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) Fail("cannot set up cairo for " + std::to_string(w) + "×" + std::to_string(h) + " pixels");
+      : CairoContext(cairo_image_surface_create(format, w, h), w, h) {}
+  // An A8 surface on `data`.
+  CairoContext(unsigned char* data, int w, int h, int stride)
+      : CairoContext(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_A8, w, h, stride), w, h) {}
+  CairoContext(cairo_surface_t* s, int w, int h) : surface(s), cr(cairo_create(s)) {
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+      Fail("cannot set up cairo for " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
+    }
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   }
   ~CairoContext() {
@@ -45,18 +50,16 @@ Mask Rasterise(const IntRect& limit, const std::function<void(cairo_t*)>& prepar
   Mask mask;
   if (box.Empty()) return mask;
   mask.box = box;
-  CairoContext target(CAIRO_FORMAT_A8, box.Width(), box.Height());
+  // cairo draws straight into the mask's bytes.
+  mask.stride = static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_A8, box.Width()));
+  mask.inside.assign(mask.stride * box.Height(), 0);
+  CairoContext target(mask.inside.data(), box.Width(), box.Height(), static_cast<int>(mask.stride));
   cairo_surface_set_device_offset(target.surface, -box.x0, -box.y0);
   prepare(target.cr);
   paint(target.cr);
   cairo_surface_flush(target.surface);
-  if (cairo_status(target.cr) != CAIRO_STATUS_SUCCESS) Fail(std::string("cairo: ") + cairo_status_to_string(cairo_status(target.cr)));
-  const unsigned char* data = cairo_image_surface_get_data(target.surface);
-  const int stride = cairo_image_surface_get_stride(target.surface);
-  mask.inside.resize(static_cast<std::size_t>(box.Width()) * box.Height());
-  for (int y = 0; y < box.Height(); ++y) {
-    std::memcpy(mask.inside.data() + static_cast<std::size_t>(y) * box.Width(), data + static_cast<std::size_t>(y) * stride,
-                static_cast<std::size_t>(box.Width()));
+  if (cairo_status(target.cr) != CAIRO_STATUS_SUCCESS) {
+    Fail(std::string("cairo: ") + cairo_status_to_string(cairo_status(target.cr)));
   }
   return mask;
 }

@@ -2,6 +2,7 @@
 // DestinationSize user units from the cursor; ReadImage brings their rows;
 // EndImage paints them as the source of the raster operation, with the
 // brush as its pattern.
+#include <algorithm>
 #include <cmath>
 
 #include "tools/pclxl_render/painting.h"
@@ -18,12 +19,14 @@ class ImageRows : public RowSource {
       : image_(image), toSource_(deviceToSource) {}
   void Row(int y, int x0, int n, std::uint8_t* out) const override {
     const int w = static_cast<int>(image_.Format().width), h = static_cast<int>(image_.Format().height);
-    for (int i = 0; i < n; ++i) {
-      double u = x0 + i + 0.5, v = y + 0.5;
-      cairo_matrix_transform_point(&toSource_, &u, &v);
+    // Steps along the row instead of transforming every pixel.
+    double u = x0 + 0.5, v = y + 0.5;
+    cairo_matrix_transform_point(&toSource_, &u, &v);
+    const std::uint8_t* gray = image_.Gray().data();
+    for (int i = 0; i < n; ++i, u += toSource_.xx, v += toSource_.yx) {
       const int col = std::clamp(static_cast<int>(std::floor(u)), 0, w - 1);
       const int row = std::clamp(static_cast<int>(std::floor(v)), 0, h - 1);
-      out[i] = image_.Gray()[static_cast<std::size_t>(row) * w + col];
+      out[i] = gray[static_cast<std::size_t>(row) * w + col];
     }
   }
 

@@ -78,7 +78,7 @@ PageGeometry ReadPageGeometry(OperatorArgs& args, double unitsPerInchX, double u
   g.width = static_cast<int>(std::lround(widthIn * dpiX));
   g.height = static_cast<int>(std::lround(lengthIn * dpiY));
   if (g.width < 1 || g.height < 1 || static_cast<double>(g.width) * g.height > 3e8) {
-    Fail("a page of " + std::to_string(g.width) + "×" + std::to_string(g.height) + " pixels is not rendered");
+    Fail("a page of " + std::to_string(g.width) + "x" + std::to_string(g.height) + " pixels is not rendered");
   }
   g.orientation = kOrientations[orientation];
   const double kx = dpiX / unitsPerInchX, ky = dpiY / unitsPerInchY;

@@ -23,8 +23,10 @@ std::vector<PointXY> EmbeddedPoints(RenderContext& c, OperatorArgs& args) {
   auto at = [&](std::size_t i) -> double {
     const auto* b = reinterpret_cast<const std::uint8_t*>(data.data()) + i * size;
     switch (type) {
-      case 0: return b[0];
-      case 1: return static_cast<std::int8_t>(b[0]);
+      case 0:
+        return b[0];
+      case 1:
+        return static_cast<std::int8_t>(b[0]);
       default: {
         const unsigned v = c.dataLowByteFirst ? (b[0] | b[1] << 8) : (b[0] << 8 | b[1]);
         return type == 2 ? static_cast<double>(v) : static_cast<double>(static_cast<std::int16_t>(v));
@@ -95,7 +97,8 @@ void LineRelPath(RenderContext& c, OperatorArgs& args) {
 
 void Beziers(RenderContext& c, OperatorArgs& args, bool relative) {
   c.RequirePage();
-  const std::vector<PointXY> points = SegmentPoints(c, args, {attr::ControlPoint1, attr::ControlPoint2, attr::EndPoint});
+  const std::vector<PointXY> points =
+      SegmentPoints(c, args, {attr::ControlPoint1, attr::ControlPoint2, attr::EndPoint});
   if (points.size() % 3 != 0) Fail(std::to_string(points.size()) + " points are no whole number of Béziers");
   for (std::size_t i = 0; i < points.size(); i += 3) {
     // Relative points are offsets from the curve's start.

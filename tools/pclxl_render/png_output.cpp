@@ -32,7 +32,8 @@ std::string WritePng(const Page& page, const std::filesystem::path& file) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(out.get()) != 0 || std::ferror(out.get())) return "cannot write " + file.string() + ": " + std::strerror(errno);
+  if (std::fflush(out.get()) != 0 || std::ferror(out.get()))
+    return "cannot write " + file.string() + ": " + std::strerror(errno);
   return {};
 }
 

@@ -24,7 +24,8 @@ std::vector<std::uint8_t> UnpackRunLength(std::string_view data, std::size_t siz
     const unsigned n = static_cast<std::uint8_t>(data[i++]);
     if (n < 128) {
       if (i + n + 1 > data.size()) Fail("run-length data ends inside a literal packet");
-      out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(i), data.begin() + static_cast<std::ptrdiff_t>(i + n + 1));
+      out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
+                 data.begin() + static_cast<std::ptrdiff_t>(i + n + 1));
       i += n + 1;
     } else if (n > 128) {
       if (i >= data.size()) Fail("run-length data ends inside a repeat packet");
@@ -50,7 +51,7 @@ RasterFormat ReadRasterFormat(OperatorArgs& args, const ColorSpace& colorSpace) 
   f.width = args.Enum(attr::SourceWidth, 1, 65535);
   f.height = args.Enum(attr::SourceHeight, 1, 65535);
   if (static_cast<double>(f.width) * f.height > kMostPixels) {
-    Fail(std::to_string(f.width) + "×" + std::to_string(f.height) + " source pixels are more than this renderer holds");
+    Fail(std::to_string(f.width) + "x" + std::to_string(f.height) + " source pixels are more than the renderer holds");
   }
   if (f.indexed) {
     if (!colorSpace.hasPalette) Fail("indexed pixels need a palette (SetColorSpace with PaletteData)");
@@ -104,9 +105,12 @@ std::vector<std::uint8_t> RasterCollector::Decompress(unsigned mode, std::string
              std::to_string(padded) + " bytes");
       }
       return {data.begin(), data.end()};
-    case kRunLength: return UnpackRunLength(data, size);
-    case kJpeg: Fail("CompressMode 2 (JPEG) is not rendered");
-    default: break;
+    case kRunLength:
+      return UnpackRunLength(data, size);
+    case kJpeg:
+      Fail("CompressMode 2 (JPEG) is not rendered");
+    default:
+      break;
   }
   // Delta rows: each row is a byte count and commands that replace bytes of
   // the row before it (the seed row, zero at first). A command byte holds
@@ -129,8 +133,10 @@ std::vector<std::uint8_t> RasterCollector::Decompress(unsigned mode, std::string
       const unsigned count = (command >> 5) + 1;
       unsigned offset = command & 31;
       if (offset == 31) {
-        unsigned more;
-        do offset += more = byte(); while (more == 255);
+        for (unsigned more = 255; more == 255;) {
+          more = byte();
+          offset += more;
+        }
       }
       at += offset;
       if (at + count > seed_.size()) Fail("a delta row replaces bytes past the row's end");

@@ -24,7 +24,8 @@ Mask CropMask(const Mask& mask, const IntRect& box) {
   Mask out;
   out.box = mask.box.Intersect(box);
   if (out.box.Empty()) return Mask{};
-  out.inside.resize(static_cast<std::size_t>(out.box.Width()) * out.box.Height());
+  out.stride = static_cast<std::size_t>(out.box.Width());
+  out.inside.resize(out.stride * out.box.Height());
   for (int y = out.box.y0; y < out.box.y1; ++y) {
     std::memcpy(out.Row(y), mask.Row(y) + (out.box.x0 - mask.box.x0), static_cast<std::size_t>(out.box.Width()));
   }

@@ -20,15 +20,15 @@ struct IntRect {
   bool operator==(const IntRect&) const = default;
 };
 
-// One byte per pixel of `box`, nonzero where covered.
+// One byte per pixel of `box`, nonzero where covered; rows `stride` bytes
+// apart.
 struct Mask {
   IntRect box;
+  std::size_t stride = 0;
   std::vector<std::uint8_t> inside;
 
-  std::uint8_t* Row(int y) { return inside.data() + static_cast<std::size_t>(y - box.y0) * box.Width(); }
-  const std::uint8_t* Row(int y) const {
-    return inside.data() + static_cast<std::size_t>(y - box.y0) * box.Width();
-  }
+  std::uint8_t* Row(int y) { return inside.data() + static_cast<std::size_t>(y - box.y0) * stride; }
+  const std::uint8_t* Row(int y) const { return inside.data() + static_cast<std::size_t>(y - box.y0) * stride; }
 };
 
 // The smallest box around the covered pixels of `mask` (empty when none).

@@ -7,20 +7,26 @@ namespace k460::pclxl_render {
 namespace {
 
 unsigned Wrap(double v, unsigned size) {
-  const double m = std::fmod(std::floor(v), static_cast<double>(size));
-  return static_cast<unsigned>(m < 0 ? m + size : m);
+  const long long i = static_cast<long long>(std::floor(v)) % static_cast<long long>(size);
+  return static_cast<unsigned>(i < 0 ? i + size : i);
 }
 
 }  // namespace
 
 void PatternRows::Row(int y, int x0, int n, std::uint8_t* out) const {
   const cairo_matrix_t& m = pattern_.deviceToCell;
-  const double dy = y + 0.5 - originY_;
-  for (int i = 0; i < n; ++i) {
-    const double dx = x0 + i + 0.5 - originX_;
-    const unsigned u = Wrap(m.xx * dx + m.xy * dy, pattern_.width);
-    const unsigned v = Wrap(m.yx * dx + m.yy * dy, pattern_.height);
-    out[i] = pattern_.gray[static_cast<std::size_t>(v) * pattern_.width + u];
+  const double dx = x0 + 0.5 - originX_, dy = y + 0.5 - originY_;
+  double u = m.xx * dx + m.xy * dy, v = m.yx * dx + m.yy * dy;
+  if (m.yx == 0) {
+    // Upright tiles: one cell row for the whole row.
+    const std::uint8_t* cellRow =
+        pattern_.gray.data() + static_cast<std::size_t>(Wrap(v, pattern_.height)) * pattern_.width;
+    for (int i = 0; i < n; ++i, u += m.xx) out[i] = cellRow[Wrap(u, pattern_.width)];
+    return;
+  }
+  for (int i = 0; i < n; ++i, u += m.xx, v += m.yx) {
+    out[i] =
+        pattern_.gray[static_cast<std::size_t>(Wrap(v, pattern_.height)) * pattern_.width + Wrap(u, pattern_.width)];
   }
 }
 

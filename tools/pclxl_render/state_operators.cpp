@@ -44,9 +44,10 @@ std::uint8_t Component(double v, bool real) {
 PaintSource ReadPaintSource(RenderContext& c, OperatorArgs& args, std::uint16_t nullId) {
   PaintSource source;
   const ColorSpace& space = c.gs.colorSpace;
-  const int given = args.Has(nullId) + args.Has(attr::GrayLevel) + args.Has(attr::RGBColor) +
-                    args.Has(attr::PatternSelectID);
-  if (given != 1) Fail("exactly one of " + AttrName(nullId) + ", GrayLevel, RGBColor and PatternSelectID must be given");
+  const int given =
+      args.Has(nullId) + args.Has(attr::GrayLevel) + args.Has(attr::RGBColor) + args.Has(attr::PatternSelectID);
+  if (given != 1)
+    Fail("exactly one of " + AttrName(nullId) + ", GrayLevel, RGBColor and PatternSelectID must be given");
   if (args.Has(nullId)) {
     args.Enum(nullId, 0, 0);
     source.kind = PaintSource::Kind::Null;
