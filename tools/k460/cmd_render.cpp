@@ -1,4 +1,4 @@
-// k460 render FILE --out DIR [--dpi N]: draws the pages of a PCL XL job as
+// k460 render FILE --out DIR [--dpi N] [--shrink N]: draws the pages of a PCL XL job as
 // 8-bit gray PNG files DIR/page-001.png, page-002.png, ...
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tools/k460/commands.h"
+#include "tools/pclxl_render/page_shrink.h"
 #include "tools/pclxl_render/pclxl_render.h"
 #include "tools/pclxl_render/png_output.h"
 #include "tools/print/file_kind.h"
@@ -34,7 +35,7 @@ std::string PageFileName(unsigned number) {
   return name;
 }
 
-int Render(const std::string& file, const fs::path& outDir, std::optional<double> dpi) {
+int Render(const std::string& file, const fs::path& outDir, std::optional<double> dpi, int shrink) {
   if (const std::string kind = print::NotARegularFile(file); !kind.empty()) {
     std::cerr << "k460 render: " << file << ": not a regular file (" << kind << ")\n";
     return 1;
@@ -53,7 +54,8 @@ int Render(const std::string& file, const fs::path& outDir, std::optional<double
   }
   unsigned number = 0;
   std::string writeError;
-  const std::string error = pclxl_render::RenderJob(*job, {dpi}, [&](pclxl_render::Page&& page) {
+  const std::string error = pclxl_render::RenderJob(*job, {dpi}, [&](pclxl_render::Page&& drawn) {
+    const pclxl_render::Page page = pclxl_render::Shrunk(drawn, shrink);
     const fs::path out = outDir / PageFileName(++number);
     writeError = pclxl_render::WritePng(page, out);
     if (!writeError.empty()) return false;
@@ -82,12 +84,17 @@ K460_COMMAND("render", "Draw the pages of a PCL XL job as gray PNG files",
                auto file = std::make_shared<std::string>();
                auto out = std::make_shared<std::string>();
                auto dpi = std::make_shared<double>(0);
+               auto shrink = std::make_shared<int>(1);
                app.add_option("FILE", *file, "The PCL XL job (with or without its PJL frame)")->required();
                app.add_option("--out", *out, "The folder for page-001.png, page-002.png, ...")->required();
                app.add_option("--dpi", *dpi, "Pixels per inch (default: the job's own resolution)")
                    ->check(CLI::Range(1.0, 2400.0));
-               return [file, out, dpi] {
-                 return Render(*file, *out, *dpi > 0 ? std::optional<double>(*dpi) : std::nullopt);
+               app.add_option("--shrink", *shrink,
+                              "Average every N x N pixels into one after drawing (a smaller picture in which "
+                              "fine hatches and dots keep their gray)")
+                   ->check(CLI::Range(1, 64));
+               return [file, out, dpi, shrink] {
+                 return Render(*file, *out, *dpi > 0 ? std::optional<double>(*dpi) : std::nullopt, *shrink);
                };
              });
 
