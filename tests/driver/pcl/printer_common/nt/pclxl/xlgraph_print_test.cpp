@@ -12,6 +12,8 @@
 #include "tests/driver/pcl/printer_common/nt/pclxl/xlimage_decode.h"
 #include "tests/driver/pcl/printer_common/nt/pclxl/xlpath_decode.h"
 #include "tests/support/machine_fixture.h"
+#include "tools/pclxl_render/page_shrink.h"
+#include "tools/pclxl_render/pclxl_render.h"
 #include "tools/print/document_reader.h"
 #include "tools/print/image_reader.h"
 
@@ -227,6 +229,48 @@ TEST_F(XlPrintTest, EveryVectorCallOfAPageScriptPrintsAsVectorOperators) {
   const std::string clip = "SetClipRectangle BoundingBox=sint16_box(" + std::to_string(device(115)) + ", " +
                            std::to_string(device(98));
   EXPECT_EQ(First(Items(job), clip).substr(0, clip.size()), clip);
+}
+
+// The sample's lines, shapes, brushes and clips drawn by the printer from
+// vector operators look as the engine draws them itself (raster graphics
+// mode, where they reach the printer as pixels): both jobs rendered by an
+// independent PCL XL renderer and seen at 75 dpi (8 x 8 pixels averaged,
+// so that one-pixel hatch lines count as the gray they print as).
+TEST_F(XlPrintTest, VectorPagesLookAsTheEngineDrawsThem) {
+  std::ifstream sample(std::string(K460_SOURCE_DIR) + "/samples/sample.k460");
+  std::string script, line;
+  while (std::getline(sample, line)) {
+    std::string word;
+    std::istringstream(line) >> word;
+    if (word != "text" && word != "image" && word != "font" && word != "textcolor") script += line + "\n";
+  }
+  const std::filesystem::path file = root() / "vectors.k460";
+  std::ofstream(file) << script;
+  auto pagesOf = [&](const std::string& options) {
+    auto rendered = k460::pclxl_render::RenderJobPages(Print(file.string(), options));
+    EXPECT_EQ(rendered.error, "");
+    std::vector<k460::pclxl_render::Page> pages;
+    for (const auto& page : rendered.pages) pages.push_back(k460::pclxl_render::Shrunk(page, 8));
+    return pages;
+  };
+  auto vector = pagesOf("--set pvGraphicsMode=0");
+  auto raster = pagesOf("--set pvGraphicsMode=1");
+  ASSERT_EQ(vector.size(), 2u);
+  ASSERT_EQ(raster.size(), 2u);
+  for (size_t p = 0; p < vector.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    ASSERT_EQ(vector[p].width, raster[p].width);
+    ASSERT_EQ(vector[p].height, raster[p].height);
+    size_t differ = 0, inked = 0;
+    for (size_t i = 0; i < vector[p].gray.size(); ++i) {
+      if (std::abs(vector[p].gray[i] - raster[p].gray[i]) > 40) ++differ;
+      if (raster[p].gray[i] < 200) ++inked;
+    }
+    EXPECT_GT(inked, vector[p].gray.size() / 50) << "the page has drawing on it";
+    // Edges of slanted lines may lie a pixel apart (the printer's path
+    // points are whole pixels); a shape lost would differ over its whole area.
+    EXPECT_LT(differ, inked / 50) << differ << " of " << inked << " inked pixels differ";
+  }
 }
 
 }  // namespace
