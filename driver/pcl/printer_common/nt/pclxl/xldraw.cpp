@@ -3,6 +3,8 @@
 // (geometric) lines are left to the engine, which widens them into fills.
 // In raster graphics mode only thin lines are drawn here (as rectangles,
 // see xlrasterline.h); everything else is the engine's to draw.
+#include <algorithm>
+
 #include "driver/pcl/printer_common/nt/pclxl/xlbrush.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlclip.h"
 #include "driver/pcl/printer_common/nt/pclxl/xldevice.h"
@@ -43,9 +45,9 @@ RECTL PathBounds(PATHOBJ* ppo) {
 }
 
 // The clip of a path call: the clip object, or the path's bounds without one.
-BOOL ClipForPath(PDEV* pdev, CLIPOBJ* pco, PATHOBJ* ppo) {
-  RECTL bounds = PathBounds(ppo);
-  return SetClip(pco, &bounds, pdev);
+BOOL ClipForPath(PDEV* pdev, CLIPOBJ* pco, const RECTL& bounds) {
+  RECTL rcl = bounds;
+  return SetClip(pco, &rcl, pdev);
 }
 
 // The outline of the path with the pen, nothing inside it.
@@ -101,6 +103,7 @@ K460_API BOOL DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG
   PDEV* pdev = PdevOfSurface(pso);
   if (!bValidatePDEV(pdev)) return Invalid();
   if (RasterGraphics(pdev)) return Refused();
+  if (!XL_PathFitsPrinter({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)})) return Refused();
   XlStream* s = pdev->pStream;
   XL_SetROP(pdev, rop3);
   if (!SetClip(pco, prclBounds, pdev)) return FALSE;
@@ -122,7 +125,9 @@ K460_API BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* 
   if (Geometric(plineattrs)) return Refused();  // the engine widens the path and fills it
   if (!ppo) return Invalid();
   if (RasterGraphics(pdev)) return XL_StrokeInBands(pdev, ppo, pco, pbo, plineattrs, rop3) ? TRUE : Refused();
-  if (!ClipForPath(pdev, pco, ppo)) return FALSE;
+  const RECTL bounds = PathBounds(ppo);
+  if (!XL_PathFitsPrinter(bounds)) return Refused();
+  if (!ClipForPath(pdev, pco, bounds)) return FALSE;
   return PCL_StrokePath(pdev, ppo, pxo, pbo, plineattrs, rop3);
 }
 
@@ -133,7 +138,9 @@ K460_API BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pb
   if (!bValidatePDEV(pdev)) return Invalid();
   if (RasterGraphics(pdev)) return Refused();
   if (!ppo) return Invalid();
-  if (!ClipForPath(pdev, pco, ppo)) return FALSE;
+  const RECTL bounds = PathBounds(ppo);
+  if (!XL_PathFitsPrinter(bounds)) return Refused();
+  if (!ClipForPath(pdev, pco, bounds)) return FALSE;
   return PCL_StrokeAndFillPath(pdev, ppo, nullptr, nullptr, nullptr, pbo, rop3, flOptions);
 }
 
@@ -146,7 +153,9 @@ K460_API BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFO
   if (!bValidatePDEV(pdev)) return Invalid();
   if (RasterGraphics(pdev)) return Refused();
   if (!ppo) return Invalid();
-  if (!ClipForPath(pdev, pco, ppo)) return FALSE;
+  const RECTL bounds = PathBounds(ppo);
+  if (!XL_PathFitsPrinter(bounds)) return Refused();
+  if (!ClipForPath(pdev, pco, bounds)) return FALSE;
   return PCL_StrokeAndFillPath(pdev, ppo, pxo, pboStroke, plineattrs, pboFill, rop3, flOptions);
 }
 

@@ -62,6 +62,13 @@ LONG RunAngle(const Pen& from, const POINTFIX& last) {
 
 }  // namespace
 
+bool XL_PathFitsPrinter(const RECTL& b) {
+  constexpr LONG kMin = -32768, kMax = 32767;
+  auto inRange = [](LONG v) { return v >= kMin && v <= kMax; };
+  return inRange(b.left) && inRange(b.top) && inRange(b.right) && inRange(b.bottom) &&
+         LONGLONG(b.right) - b.left <= kMax && LONGLONG(b.bottom) - b.top <= kMax;
+}
+
 BOOL XL_WritePath(PDEV* pdev, PATHOBJ* ppo, XFORMOBJ* pxo, const LINEATTRS* pla) {
   const bool geometric = pla && (pla->fl & LA_GEOMETRIC);
   XlStream* s = pdev->pStream;

@@ -3,6 +3,7 @@
 // its output read back with the PCL XL reader.
 #include "tests/driver/pcl/printer_common/nt/pclxl/xlgraph_engine_page.h"
 #include "tests/driver/pcl/printer_common/nt/pclxl/xlpath_decode.h"
+#include "tools/pclxl_render/pclxl_render.h"
 
 namespace xltest {
 namespace {
@@ -347,6 +348,39 @@ TEST_F(XlVectorTest, PatternBrushesOfEveryFormatAreDownloadedAsTheirRows) {
                   " SourceWidth=uint16(5) SourceHeight=uint16(2) DestinationSize=uint16_xy(15, 6) "
                   "PatternDefineID=sint16(10) PatternPersistence=ubyte(2)");
     EXPECT_EQ(PatternData(bytes), std::vector<std::vector<std::uint8_t>>{c.rows});
+  }
+}
+
+// PCL XL carries coordinates as signed 16-bit values: a path reaching
+// beyond them is drawn by the engine, so the part on the page still prints
+// where it belongs (seen with an independent PCL XL renderer).
+TEST_F(XlVectorTest, PathsBeyondThePrintersCoordinatesAreDrawnByTheEngine) {
+  struct Case {
+    const char* name;
+    Draw draw;
+  } cases[] = {
+      {"a line", [](DeviceContext& dc) { EXPECT_TRUE(dc.Line({100, 100}, {40100, 2100}, Cosmetic(0))); }},
+      {"a polyline",
+       [](DeviceContext& dc) { EXPECT_TRUE(dc.Polyline({{100, 100}, {40100, 2100}, {40100, 2200}}, Cosmetic(0))); }},
+      {"a fill",
+       [](DeviceContext& dc) {
+         EXPECT_TRUE(dc.Polygon({{100, 100}, {40100, 2100}, {100, 2100}}, Pen::None(), Brush::Solid(0)));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rendered = k460::pclxl_render::RenderJobPages(PrintPage(EngineDefaults(), c.draw));
+    ASSERT_EQ(rendered.error, "");
+    ASSERT_EQ(rendered.pages.size(), 1u);
+    const auto& page = rendered.pages[0];
+    // On the page the edge runs from (100, 100) down by one pixel every 20
+    // (the printable area begins 100 pixels into the sheet).
+    for (int x : {600, 2100, 4100}) {
+      int y = 100 + (x - 100) / 20;
+      int darkest = 255;
+      for (int dy = -2; dy <= 2; ++dy) darkest = std::min<int>(darkest, page.At(x + 100, y + dy + 100));
+      EXPECT_LT(darkest, 128) << "nothing drawn at x " << x;
+    }
   }
 }
 
