@@ -33,11 +33,13 @@ class DashWalk {
 
 struct LineDrawer {
   XlStream* s;
-  LONG dy;  // band to page
+  LONG dy;         // band to page
+  RECTL visible;   // band coordinates: the engine replays the line for every band
   DashWalk dashes;
 
   void Pixel(LONG x, LONG y) {
     if (!dashes.NextStepDrawn()) return;
+    if (x < visible.left || x >= visible.right || y < visible.top || y >= visible.bottom) return;
     HP_Rectangle(s, XlShort(x), XlShort(y + dy), XlShort(x + 1), XlShort(y + dy + 1));
   }
 
@@ -99,7 +101,10 @@ bool XL_StrokeInBands(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, con
   HP_SetPenSource_NullPen(pdev->pStream);
   PCL_SetRGBColor(pdev, color);
 
-  LineDrawer drawer{pdev->pStream, dy, dashes};
+  // Only the pixels the clip leaves: the same line comes again for the other bands.
+  RECTL visible = bounds;
+  if (pco && pco->iDComplexity == DC_RECT) visible = pco->rclBounds;
+  LineDrawer drawer{pdev->pStream, dy, visible, dashes};
   PATHDATA pd{};
   POINTL at{}, start{};
   PATHOBJ_vEnumStart(ppo);

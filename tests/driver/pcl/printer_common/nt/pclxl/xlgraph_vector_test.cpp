@@ -1,6 +1,8 @@
 // Lines, paths, pens, brushes and clips as an application draws them:
 // xlgraph loaded by name and driven through the engine's device context,
 // its output read back with the PCL XL reader.
+#include <set>
+
 #include "tests/driver/pcl/printer_common/nt/pclxl/xlgraph_engine_page.h"
 #include "tests/driver/pcl/printer_common/nt/pclxl/xlpath_decode.h"
 #include "tools/pclxl_render/pclxl_render.h"
@@ -283,6 +285,14 @@ TEST_F(XlVectorTest, RasterGraphicsDrawsThinLinesAsRectanglesAndLeavesTheRestToT
   EXPECT_EQ(rects[40], "Rectangle BoundingBox=sint16_box(140, 100, 141, 101)");
   EXPECT_EQ(rects.back(), "Rectangle BoundingBox=sint16_box(140, 110, 141, 111)");
   EXPECT_EQ(First(DrawingItems(bytes), "SetPenSource"), "SetPenSource NullPen=ubyte(0)");
+  // A line over four bands: the engine hands it over once per band, and
+  // each of its pixels is sent once, in the band it lies in.
+  bytes = PrintPage(EngineDefaults(true), [](DeviceContext& dc) {
+    EXPECT_TRUE(dc.Polyline({{100, 1000}, {100, 3500}, {101, 3500}}, Cosmetic(0)));
+  });
+  rects = Matching(DrawingItems(bytes), "Rectangle ");
+  EXPECT_EQ(rects.size(), 2502u);
+  EXPECT_EQ(std::set<std::string>(rects.begin(), rects.end()).size(), rects.size());
 }
 
 // The embedded data of every ReadRastPattern of the job.
