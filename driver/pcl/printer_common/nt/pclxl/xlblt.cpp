@@ -51,8 +51,6 @@ RopClass ClassOf(BYTE rop) {
   return RopClass::Engine;
 }
 
-bool RasterGraphics(const PDEV* pdev) { return pdev->settings.pv.pvGraphicsMode != 0; }
-
 BOOL Invalid(const char* trace) {
   XlTrace("%s", trace);
   SetLastError(ERROR_INVALID_PARAMETER);

@@ -116,7 +116,7 @@ void FillPclDevCaps(PDEV* pdev, GDIINFO* pGdiInfo) {
 BOOL FillPclDevInfo(PDEV* pdev, DEVINFO* pDevInfo) {
   DEVINFO& d = *pDevInfo;
   d = DEVINFO{};
-  d.flGraphicsCaps = pdev->settings.pv.pvGraphicsMode == 0 ? kVectorGraphicsCaps : kRasterGraphicsCaps;
+  d.flGraphicsCaps = RasterGraphics(pdev) ? kRasterGraphicsCaps : kVectorGraphicsCaps;
   LONG height = -(pdev->resolution * 10 / 72);  // a 10-point font
   FillLogFont(d.lfDefaultFont, height, 0x32, u"");
   FillLogFont(d.lfAnsiVarFont, height, 0x22, u"CG Times (WN)");

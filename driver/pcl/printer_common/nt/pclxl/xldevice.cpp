@@ -47,6 +47,8 @@ void PassStoreCommand(PDEV* pdev, DWORD command, const void* pData, DWORD cbData
   }
 }
 
+bool RasterGraphics(const PDEV* pdev) { return pdev->settings.pv.pvGraphicsMode != 0; }
+
 void ForgetGraphicsState(PDEV* pdev) {
   XlGraphicsCache& c = pdev->cache;
   c = XlGraphicsCache{};

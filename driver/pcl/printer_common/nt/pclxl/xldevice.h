@@ -114,6 +114,10 @@ PDEV* PdevOfSurface(const SURFOBJ* pso);
 // hold the job's sizes; a custom paper row is the same in both orientations).
 PaperRow DevicePaperRow(const PDEV* pdev, int row);
 
+// Raster graphics mode: the engine draws the page band by band and the
+// driver sends what it cannot draw itself as pixels.
+bool RasterGraphics(const PDEV* pdev);
+
 // Pages per sheet, never less than 1.
 DWORD PagesPerSheet(const PDEV* pdev);
 // Booklet printing, reverse-order printing, and either of them (store mode:

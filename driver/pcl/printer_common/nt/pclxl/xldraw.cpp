@@ -34,7 +34,6 @@ BOOL Refused() {
   return FALSE;
 }
 
-bool RasterGraphics(const PDEV* pdev) { return pdev->settings.pv.pvGraphicsMode != 0; }
 bool Geometric(const LINEATTRS* pla) { return pla && (pla->fl & LA_GEOMETRIC); }
 
 // The path's bounds in whole pixels, right and bottom included.

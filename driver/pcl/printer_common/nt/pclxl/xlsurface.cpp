@@ -12,8 +12,6 @@ constexpr FLONG kSurfaceHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | H
                                 HOOK_STROKEANDFILLPATH | HOOK_LINETO | HOOK_COPYBITS;
 static_assert(kSurfaceHooks == 0x5EB);
 
-bool RasterGraphics(const PDEV* pdev) { return pdev->settings.pv.pvGraphicsMode != 0; }
-
 void FirstBand(PDEV* pdev) {
   pdev->band = {0, 0, pdev->surfaceWidth, XL_BAND_HEIGHT, pdev->surfaceWidth, XL_BAND_HEIGHT};
 }
