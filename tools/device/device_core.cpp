@@ -10,6 +10,8 @@
 #include "tools/device/fax_tiff.h"
 #include "tools/device/mmr_decoder.h"
 #include "tools/device/page_images.h"
+#include "tools/device/pdl_printing.h"
+#include "tools/device/pdl_stream.h"
 #include "tools/device/protocol_vocabulary.h"
 #include "tools/device/status_page.h"
 
@@ -25,12 +27,6 @@ std::string LocalTime() {
   localtime_r(&now, &parts);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
-
-std::string Numbered(const char* stem, int number, const char* extension) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%s-%03d.%s", stem, number, extension);
   return text;
 }
 
@@ -197,6 +193,43 @@ DeviceAnswer DeviceCore::Handle(const DeviceRequest& request) {
   answer.contentType = "text/plain; charset=UTF-8";
   answer.body = "no such endpoint: " + request.path + "\n";
   return answer;
+}
+
+void DeviceCore::PrintRawStream(std::string_view stream, const std::string& peer) {
+  for (const PdlJob& pdl : SplitPdlJobs(stream)) PrintRawJob(pdl, peer);
+}
+
+void DeviceCore::PrintRawJob(const PdlJob& pdl, const std::string& peer) {
+  std::shared_ptr<DeviceJob> job;
+  {
+    std::lock_guard lock(mutex_);
+    Command origin;
+    origin.name = CommandName::Create;
+    origin.jobName = pdl.name.empty() ? "raw job" : pdl.name;
+    origin.senderIp = peer;
+    std::string failure;
+    job = NewJob(origin, Transport::Raw, &failure);
+    if (!job) {
+      Log(nullptr, LocalTime() + " raw job from " + peer + " refused: " + failure + "\n");
+      return;
+    }
+    job->language = pdl.language;
+    SettingsBlock block;
+    block.settings.values = pdl.settings;
+    job->settings.push_back(block);
+    Log(job, LocalTime() + " raw job from " + peer + ", " + std::to_string(pdl.bytes.size()) + " bytes, language " +
+                 (pdl.language.empty() ? "none" : pdl.language) + "\n");
+  }
+  // Pages are drawn without holding the device: its pages stay readable meanwhile.
+  const PdlOutcome outcome = PrintPdlJob(pdl, FolderOf(*job), kMaxPages, [&](const PageRecord& page) {
+    std::lock_guard lock(mutex_);
+    job->pages.push_back(page);
+  });
+  std::lock_guard lock(mutex_);
+  job->state = outcome.printed ? JobState::Completed : JobState::Failed;
+  job->outcome = outcome.message;
+  Log(job, LocalTime() + " " + std::to_string(job->pages.size()) + " page(s) printed" +
+               (outcome.message.empty() ? "" : "; " + outcome.message) + "\n");
 }
 
 DeviceAnswer DeviceCore::Finish(const AnswerContent& content, std::string_view target, const DeviceRequest& request,
@@ -406,7 +439,7 @@ AnswerContent DeviceCore::UploadPage(DeviceJob& job, const FormPart& file, int p
   if (number > kMaxPages) return CodeAnswer("DATA", kCodeTooManyJobs, "the job has as many pages as it can");
   const PageSettings& settings = job.settings.back().settings;
   PageRecord page{number, settings.width, settings.height, settings.resolution, settings.angle,
-                  Numbered("page", number, "png"), Numbered("thumb", number, "png"), 0, 0};
+                  NumberedFile("page", number, "png"), NumberedFile("thumb", number, "png"), 0, 0};
   PageImages images;
   std::string failure = images.Open(FolderOf(job) / page.image, FolderOf(job) / page.thumbnail, page.width, page.height);
   if (failure.empty()) {
@@ -448,8 +481,8 @@ AnswerContent DeviceCore::UploadFax(DeviceJob& job, const FormPart& file, int pa
   std::vector<PageRecord> pages;
   TiffPageSink sink;
   sink.begin = [&](int index, int width, int height, int resolution) {
-    page = PageRecord{index + 1, width, height, resolution, 0, Numbered("page", index + 1, "png"),
-                      Numbered("thumb", index + 1, "png"), 0, 0};
+    page = PageRecord{index + 1, width, height, resolution, 0, NumberedFile("page", index + 1, "png"),
+                      NumberedFile("thumb", index + 1, "png"), 0, 0};
     images = std::make_unique<PageImages>();
     return images->Open(FolderOf(job) / page.image, FolderOf(job) / page.thumbnail, width, height);
   };

@@ -28,6 +28,8 @@
 
 namespace k460::device {
 
+struct PdlJob;
+
 // What arrived, as tests look at it.
 struct ReceivedRequest {
   Transport transport = Transport::Network;
@@ -48,6 +50,9 @@ class DeviceCore {
   const std::filesystem::path& jobsFolder() const { return jobsFolder_; }
 
   DeviceAnswer Handle(const DeviceRequest& request);
+  // Prints what one connection to the raw port delivered: each job of the
+  // stream becomes a job of the device, its pages drawn as they come.
+  void PrintRawStream(std::string_view stream, const std::string& peer);
   // The time Handle has spent so far, waiting for its turn included: what a
   // real device would spend on its own hardware (benchmarks subtract it).
   double HandlingSeconds() const { return handlingNs_.load() / 1e9; }
@@ -89,6 +94,7 @@ class DeviceCore {
   AnswerContent UploadPage(DeviceJob& job, const FormPart& file, int pageNumber);
   AnswerContent UploadFax(DeviceJob& job, const FormPart& file, int pageNumber);
   std::shared_ptr<DeviceJob> NewJob(const Command& command, Transport transport, std::string* failure);
+  void PrintRawJob(const PdlJob& pdl, const std::string& peer);
   std::shared_ptr<DeviceJob> OpenJob(Transport transport, std::optional<std::uint32_t> serviceId) const;
   DeviceAnswer Finish(const AnswerContent& content, std::string_view target, const DeviceRequest& request,
                       const std::shared_ptr<DeviceJob>& job, std::string_view what);

@@ -1,5 +1,7 @@
 #include "tools/device/device_job.h"
 
+#include <cstdio>
+
 namespace k460::device {
 
 std::string ServiceIdText(std::uint32_t id) {
@@ -16,6 +18,12 @@ std::string_view JobStateName(JobState state) {
     case JobState::Failed: return "FAILED";
   }
   return "";
+}
+
+std::string NumberedFile(const char* stem, int number, const char* extension) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s-%03d.%s", stem, number, extension);
+  return text;
 }
 
 }  // namespace k460::device

@@ -32,6 +32,7 @@ struct DeviceJob {
   std::uint32_t serviceId = 0;
   bool fax = false;
   Transport transport = Transport::Network;
+  std::string language;  // raw-port jobs: "PCLXL", "PCL", ...
   std::string name, computer, senderIp;  // UTF-8
   std::string created;                   // local time, for people
   JobState state = JobState::Open;
@@ -45,5 +46,7 @@ struct DeviceJob {
 };
 
 std::string ServiceIdText(std::uint32_t id);
+// "page-007.png": the name of a numbered file of a job's folder.
+std::string NumberedFile(const char* stem, int number, const char* extension);
 
 }  // namespace k460::device

@@ -20,8 +20,8 @@ struct FormPart {
 
 // Commands over the network carry the job's service id and the sender's
 // address; over the printer port they carry neither, and name the port's
-// current job.
-enum class Transport { Network, Port };
+// current job. Jobs of a page description language come on the raw port.
+enum class Transport { Network, Port, Raw };
 
 struct DeviceRequest {
   Transport transport = Transport::Network;

@@ -26,7 +26,11 @@ std::string ContentTypeOf(const std::string& name) {
 
 }  // namespace
 
-Emulator::Emulator(EmulatorOptions options) : options_(std::move(options)), core_(options_.jobsFolder) {}
+Emulator::Emulator(EmulatorOptions options)
+    : options_(std::move(options)),
+      core_(options_.jobsFolder),
+      raw_([this](std::string_view stream, const std::string& peer) { core_.PrintRawStream(stream, peer); },
+           options_.maxRawJob) {}
 
 Emulator::~Emulator() { Stop(); }
 
@@ -38,6 +42,13 @@ std::string Emulator::Start() {
     std::lock_guard lock(mutex_);
     port_ = options_.port;
     if (std::string failure = Listen(); !failure.empty()) return failure;
+  }
+  if (options_.rawPort >= 0) {
+    if (std::string failure = raw_.Start(options_.rawPort); !failure.empty()) {
+      std::lock_guard lock(mutex_);
+      Silence();
+      return failure;
+    }
   }
   started_ = true;
   stopping_ = false;
@@ -53,6 +64,7 @@ void Emulator::Stop() {
   }
   changed_.notify_all();
   supervisor_.join();
+  raw_.Stop();
   {
     std::lock_guard lock(mutex_);
     Silence();

@@ -9,6 +9,9 @@
 //   POST   /control/offline?ms=N   refuse connections for N ms (0: until the
 //                                  emulator is told otherwise through the API)
 //   POST   /control/users?count=N  the fax user list answers N users
+// With a raw port it also takes print jobs of a page description language
+// (PJL and PCL XL) as a network printer does on port 9100, and shows their
+// pages beside the others.
 // Tests run it in-process; `k460 device` runs it as a program.
 #pragma once
 
@@ -21,6 +24,7 @@
 #include <thread>
 
 #include "tools/device/device_core.h"
+#include "tools/device/raw_port.h"
 
 namespace httplib {
 class Server;
@@ -32,6 +36,8 @@ struct EmulatorOptions {
   int port = 0;  // 0: a free port, chosen when started
   std::filesystem::path jobsFolder;
   std::size_t maxUpload = 64u << 20;  // bytes of one request
+  int rawPort = -1;                   // the raw print port: -1 none, 0 a free port
+  std::size_t maxRawJob = 512u << 20;  // bytes of one raw-port connection
 };
 
 class Emulator {
@@ -46,6 +52,8 @@ class Emulator {
   void Stop();
 
   int port() const { return port_; }
+  // The raw print port once started, else 0.
+  int rawPort() const { return raw_.port(); }
   std::string address() const { return "127.0.0.1"; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   DeviceCore& core() { return core_; }
@@ -71,6 +79,7 @@ class Emulator {
 
   const EmulatorOptions options_;
   DeviceCore core_;
+  RawPort raw_;
   int port_ = 0;
 
   // The server and whether it runs. Held while the server starts or stops,

@@ -72,9 +72,11 @@ std::string JobSection(const DeviceJob& job) {
     html += "<dt>" + HtmlEscape(term) + "</dt><dd>" + HtmlEscape(value) + "</dd>\n";
   };
   row("Service ID", id);
-  row("Kind", job.fax ? "Fax" : "Print");
+  row("Kind", job.fax ? "Fax" : job.language == "PCLXL" ? "Print (PCL XL)" : job.language.empty() ? "Print" : "Print (" + job.language + ")");
   row("From", job.computer + (job.senderIp.empty() ? "" : " (" + job.senderIp + ")") +
-                  (job.transport == Transport::Port ? " over the port" : ""));
+                  (job.transport == Transport::Port  ? " over the port"
+                   : job.transport == Transport::Raw ? " on the raw port"
+                                                     : ""));
   row("Received", job.created);
   row("Pages", std::to_string(job.pages.size()));
   if (!job.outcome.empty()) row("Outcome", job.outcome);

@@ -2,7 +2,8 @@
 // driver of the suite that is built, each to its own file, prints what each
 // job holds with `k460 dump`; then prints it once more over the whole
 // host-based road (hbgraph, the spooler, the network port monitor) to the
-// emulated device, run in this process; and says where everything is.
+// emulated device, run in this process, and sends the PCL XL job to the
+// device's raw port; and says where everything is.
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "tools/k460/commands.h"
 #include "tools/k460/device_road.h"
 #include "tools/k460/print_job.h"
+#include "tools/k460/raw_delivery.h"
 #include "tools/k460/suite_defaults.h"
 
 namespace k460::tool {
@@ -62,16 +64,48 @@ void Dump(const fs::path& job) {
   std::cout << "  dump: " << text.string() << (rc == 0 ? "" : "  (the reader reported a problem)") << "\n";
 }
 
-// Waits (a few seconds at most) until the device has no job left open.
-std::vector<device::DeviceJob> SettledJobs(device::Emulator& emulator) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// Waits until the device holds `count` jobs and none is open, or `seconds` pass.
+std::vector<device::DeviceJob> SettledJobs(device::Emulator& emulator, std::size_t count, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (true) {
     auto jobs = emulator.core().Jobs();
-    bool open = false;
+    bool open = jobs.size() < count;
     for (const auto& job : jobs) open = open || job.state == device::JobState::Open;
     if (!open || std::chrono::steady_clock::now() > deadline) return jobs;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+// What the device made of its newest job; whether it printed.
+bool ReportNewestJob(const std::vector<device::DeviceJob>& newestFirst, const fs::path& jobsFolder) {
+  if (newestFirst.empty()) {
+    std::cout << "  the device has no job\n";
+    return false;
+  }
+  const device::DeviceJob& job = newestFirst.front();
+  std::cout << "  device job " << job.sequence << ": " << job.pages.size() << " page(s), "
+            << device::JobStateName(job.state) << (job.outcome.empty() ? "" : " (" + job.outcome + ")") << "\n";
+  for (const auto& page : job.pages)
+    std::cout << "    page " << page.number << ": " << page.width << " x " << page.height << " at " << page.resolution
+              << " dpi, " << (jobsFolder / job.folder / page.image).string() << "\n";
+  return job.state == device::JobState::Completed;
+}
+
+// The PCL XL job printed before, sent to the device's raw port as to a
+// network printer's port 9100: its pages become pictures on the status page.
+bool DemoRawPort(device::Emulator& emulator, const fs::path& job, const fs::path& jobsFolder) {
+  std::cout << "\nxlgraph to the device's raw port (PJL and PCL XL, port " << emulator.rawPort() << "):\n";
+  if (!fs::exists(job)) {
+    std::cout << "  no PCL XL job to send\n";
+    return false;
+  }
+  const std::size_t before = emulator.core().Jobs().size();
+  if (std::string failure = SendToRawPort(emulator.address(), emulator.rawPort(), job); !failure.empty()) {
+    std::cout << "  " << failure << "\n";
+    return false;
+  }
+  std::cout << "  sent " << job.string() << "\n";
+  return ReportNewestJob(SettledJobs(emulator, before + 1, 300), jobsFolder);
 }
 
 // Keeps the device (and its status page) up until a person presses Enter;
@@ -86,12 +120,13 @@ void KeepRunningForAPerson(const device::Emulator& emulator) {
 
 // The host-based road to the emulated device, set up as `k460 print
 // --device` does; the printer's port and the HTTP port setting are put back
-// afterwards, as the device does not outlive the demo. Answers whether the
-// device received the job.
+// afterwards, as the device does not outlive the demo. Then the PCL XL job
+// to the same device's raw port. Answers whether the device printed both.
 bool DemoDeviceRoad(const std::string& sample, const fs::path& out) {
   const RoadSettings before = SaveRoadSettings();
   device::EmulatorOptions settings;
   settings.jobsFolder = out / "device";
+  settings.rawPort = 0;
   device::Emulator emulator(settings);
   if (std::string failure = emulator.Start(); !failure.empty()) {
     std::cout << "  the emulated device did not start: " << failure << "\n";
@@ -107,22 +142,15 @@ bool DemoDeviceRoad(const std::string& sample, const fs::path& out) {
   if (rc != 0) {
     std::cout << "  printing failed (exit code " << rc << ")\n";
   } else {
-    for (const auto& job : SettledJobs(emulator)) {
-      std::cout << "  device job " << job.sequence << ": " << job.pages.size() << " page(s), "
-                << device::JobStateName(job.state) << (job.outcome.empty() ? "" : " (" + job.outcome + ")") << "\n";
-      for (const auto& page : job.pages)
-        std::cout << "    page " << page.number << ": " << page.width << " x " << page.height << " at "
-                  << page.resolution << " dpi, " << (settings.jobsFolder / job.folder / page.image).string() << "\n";
-      received = received || job.state == device::JobState::Completed;
-    }
-    if (!received) std::cout << "  the device has no completed job\n";
+    received = ReportNewestJob(SettledJobs(emulator, 1, 10), settings.jobsFolder);
   }
+  const bool rawPrinted = DemoRawPort(emulator, out / "xlgraph.prn", settings.jobsFolder);
   std::cout << "  status page: " << emulator.url() << "\n  jobs folder: " << settings.jobsFolder.string() << "\n";
   KeepRunningForAPerson(emulator);
   emulator.Stop();
   const bool restored = RestoreRoadSettings(before);
   std::cout << "  device stopped" << (restored ? "" : "; the printer's port could not be put back") << "\n";
-  return received;
+  return received && rawPrinted;
 }
 
 int Demo(const std::string& sample) {

@@ -15,6 +15,7 @@ struct DeviceOptions {
   std::string folder;
   std::vector<std::string> faults;
   int users = 3;
+  int rawPort = -1;
 };
 
 int RunDevice(const DeviceOptions& options) {
@@ -28,6 +29,7 @@ int RunDevice(const DeviceOptions& options) {
 
   k460::device::EmulatorOptions settings;
   settings.port = options.port;
+  settings.rawPort = options.rawPort;
   settings.jobsFolder = options.folder.empty() ? k460::MachineRoot() / "device" : std::filesystem::path(options.folder);
   k460::device::Emulator device(settings);
   for (const std::string& fault : options.faults) {
@@ -44,8 +46,9 @@ int RunDevice(const DeviceOptions& options) {
   std::cout << "k460 device: listening on " << device.url() << " (port " << device.port() << ")\n"
             << "k460 device: jobs in " << settings.jobsFolder.string() << "\n"
             << "k460 device: commands at " << device.url() << "upcmd.cgi, data at " << device.url()
-            << "updata.cgi; Ctrl-C stops\n"
-            << std::flush;
+            << "updata.cgi; Ctrl-C stops\n";
+  if (device.rawPort()) std::cout << "k460 device: PJL/PCL XL print jobs on raw port " << device.rawPort() << "\n";
+  std::cout << std::flush;
   int signal = 0;
   sigwait(&stopSignals, &signal);
   device.Stop();
@@ -61,6 +64,10 @@ K460_COMMAND("device", "Run the emulated K-410/460 device on 127.0.0.1", [](CLI:
                  "Fault to answer with, KIND[=VALUE][@TARGET][*TIMES]: busy, refuse, retry, nocode, noserviceid, "
                  "badcode, badserviceid, drop, delay, garbage, huge, httperror, wrongtype (repeatable)");
   app.add_option("--fax-users", options->users, "Users in the fax user list")->check(CLI::Range(0, 1000));
+  app.add_option("--raw-port", options->rawPort,
+                 "Take PJL/PCL XL print jobs on this TCP port, as a network printer on port 9100 does (0: a free "
+                 "one, printed; default: none)")
+      ->check(CLI::Range(0, 65535));
   return [options] { return RunDevice(*options); };
 });
 

@@ -86,7 +86,7 @@ K460_COMMAND("render", "Draw the pages of a PCL XL job as gray PNG files",
                auto dpi = std::make_shared<double>(0);
                auto shrink = std::make_shared<int>(1);
                app.add_option("FILE", *file, "The PCL XL job (with or without its PJL frame)")->required();
-               app.add_option("--out", *out, "The folder for page-001.png, page-002.png, ...")->required();
+               app.add_option("-o,--out", *out, "The folder for page-001.png, page-002.png, ...")->required();
                app.add_option("--dpi", *dpi, "Pixels per inch (default: the job's own resolution)")
                    ->check(CLI::Range(1.0, 2400.0));
                app.add_option("--shrink", *shrink,

@@ -96,6 +96,42 @@ DecodedPage DecodePng(const std::filesystem::path& file) {
   return page;
 }
 
+// The first page of the device's first job (the host-based driver's sheet)
+// and of its second (the PCL XL driver's page, drawn by the device from the
+// PCL XL job) show the same shapes in the same places: seen at 1/16 of the
+// resolution (16 x 16 pixels averaged), with the host-based sheet's margin
+// (its raster is a little larger than the paper and centred on it) cut off.
+void ExpectTheSamePictures(const std::filesystem::path& jobs) {
+  std::vector<std::filesystem::path> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(jobs))
+    if (entry.is_directory()) folders.push_back(entry.path());
+  std::sort(folders.begin(), folders.end());
+  ASSERT_EQ(folders.size(), 2u);
+  DecodedPage sheet = DecodePng(folders[0] / "page-001.png");
+  DecodedPage page = DecodePng(folders[1] / "page-001.png");
+  ASSERT_EQ(sheet.error, "");
+  ASSERT_EQ(page.error, "");
+  ASSERT_GE(sheet.width, page.width);
+  ASSERT_GE(sheet.height, page.height);
+  const unsigned dx = (sheet.width - page.width) / 2, dy = (sheet.height - page.height) / 2;
+  constexpr unsigned kBlock = 16;
+  long differ = 0, inked = 0;
+  for (unsigned by = 0; by + kBlock <= page.height; by += kBlock)
+    for (unsigned bx = 0; bx + kBlock <= page.width; bx += kBlock) {
+      long a = 0, b = 0;
+      for (unsigned y = by; y < by + kBlock; ++y)
+        for (unsigned x = bx; x < bx + kBlock; ++x) {
+          a += sheet.grey[std::size_t{y + dy} * sheet.width + x + dx];
+          b += page.grey[std::size_t{y} * page.width + x];
+        }
+      a /= kBlock * kBlock, b /= kBlock * kBlock;
+      inked += b < 200;
+      differ += std::abs(a - b) > 64;
+    }
+  EXPECT_GT(inked, 1000) << "the page has drawing on it";
+  EXPECT_LT(differ, inked / 100) << differ << " of " << inked << " inked blocks differ";
+}
+
 class PrintDeviceTest : public k460::testing::MachineTest {
  protected:
   ProgramRun K460(const std::string& arguments) {
@@ -258,12 +294,15 @@ TEST_F(PrintDeviceTest, TextReachesTheDevicesPages) {
   EXPECT_GT(second.BlackWithin(0, pageTop, second.width, second.height), 100000);
 }
 
-TEST_F(PrintDeviceTest, DemoPrintsToItsOwnDeviceAndPutsThePrinterBack) {
+TEST_F(PrintDeviceTest, DemoPrintsBothRoadsToItsOwnDeviceAndPutsThePrinterBack) {
   ProgramRun run = K460("demo < /dev/null");  // no terminal: the demo does not wait
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("device job 1: 2 page(s), COMPLETED"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("jobs folder: " + (root() / "demo" / "device").string()), std::string::npos) << run.output;
   EXPECT_TRUE(std::filesystem::exists(root() / "demo" / "hbgraph.prn"));  // the file jobs are still there
+  // The PCL XL job went to the device's raw port and was drawn there.
+  EXPECT_NE(run.output.find("device job 2: 2 page(s), COMPLETED"), std::string::npos) << run.output;
+  ExpectTheSamePictures(root() / "demo" / "device");
   // The device is gone: the printer is back on its file port and the
   // machine has no HTTP port setting, as before.
   EXPECT_EQ(PrinterPort(kHostBasedPrinter), "FILE:");

@@ -1,0 +1,68 @@
+#include "tools/device/pdl_printing.h"
+
+#include <algorithm>
+
+#include "tools/device/page_images.h"
+#include "tools/pclxl_render/page_shrink.h"
+#include "tools/pclxl_render/pclxl_render.h"
+#include "tools/pclxl_render/png_output.h"
+
+namespace k460::device {
+namespace {
+
+namespace render = k460::pclxl_render;
+
+// The resolution PJL asked for, if it is one the device prints at.
+std::optional<double> PjlResolution(const PdlJob& job) {
+  const std::string value = PjlSetting(job, "RESOLUTION");
+  for (int dpi : {300, 600, 1200})
+    if (value == std::to_string(dpi)) return dpi;
+  return std::nullopt;
+}
+
+// The page image and its thumbnail, which fits the status page's square.
+std::string KeepPage(const render::Page& page, const std::filesystem::path& folder, PageRecord& record) {
+  if (std::string failure = render::WritePng(page, folder / record.image); !failure.empty()) return failure;
+  const int side = std::max(page.width, page.height);
+  const int factor = std::max(1, (side + PageImages::kThumbnailSide - 1) / PageImages::kThumbnailSide);
+  const render::Page thumbnail = render::Shrunk(page, factor);
+  record.thumbnailWidth = thumbnail.width;
+  record.thumbnailHeight = thumbnail.height;
+  return render::WritePng(thumbnail, folder / record.thumbnail);
+}
+
+PdlOutcome PrintPclXl(const PdlJob& job, const std::filesystem::path& folder, int maxPages,
+                      const std::function<void(const PageRecord&)>& onPage) {
+  const std::optional<double> dpi = PjlResolution(job);
+  int number = 0;
+  std::string failure;
+  const std::string error = render::RenderJob(job.bytes, {dpi}, [&](render::Page&& page) {
+    if (number >= maxPages) {
+      failure = "the job has more than " + std::to_string(maxPages) + " pages";
+      return false;
+    }
+    ++number;
+    PageRecord record{number, page.width, page.height, static_cast<int>(dpi.value_or(0)), 0,
+                      NumberedFile("page", number, "png"), NumberedFile("thumb", number, "png"), 0, 0};
+    failure = KeepPage(page, folder, record);
+    if (!failure.empty()) return false;
+    onPage(record);
+    return true;
+  });
+  if (!failure.empty()) return {false, failure};
+  if (!error.empty()) return {false, "PCL XL error: " + error};
+  if (number == 0) return {false, "PCL XL error: the job holds no page"};
+  return {true, ""};
+}
+
+}  // namespace
+
+PdlOutcome PrintPdlJob(const PdlJob& job, const std::filesystem::path& folder, int maxPages,
+                       const std::function<void(const PageRecord&)>& onPage) {
+  if (job.language == "PCLXL") return PrintPclXl(job, folder, maxPages, onPage);
+  if (job.language == "PCL") return {false, "PCL job received; this device does not draw PCL pages yet"};
+  return {false, "the data is in no language this device prints" +
+                     (job.language.empty() ? std::string() : " (ENTER LANGUAGE=" + job.language + ")")};
+}
+
+}  // namespace k460::device
