@@ -73,7 +73,10 @@ std::string JobSection(const DeviceJob& job) {
   };
   row("Service ID", id);
   row("Kind", job.fax ? "Fax" : job.language == "PCLXL" ? "Print (PCL XL)" : job.language.empty() ? "Print" : "Print (" + job.language + ")");
-  row("From", job.computer + (job.senderIp.empty() ? "" : " (" + job.senderIp + ")") +
+  const std::string sender = job.computer.empty()    ? job.senderIp
+                             : job.senderIp.empty() ? job.computer
+                                                    : job.computer + " (" + job.senderIp + ")";
+  row("From", sender +
                   (job.transport == Transport::Port  ? " over the port"
                    : job.transport == Transport::Raw ? " on the raw port"
                                                      : ""));
