@@ -20,6 +20,7 @@ struct PageRecord {
   std::string image;      // file names in the job's folder
   std::string thumbnail;
   int thumbnailWidth = 0, thumbnailHeight = 0;
+  int copies = 1;  // raw-port jobs: the page's copies times PJL COPIES
 };
 
 struct SettingsBlock {

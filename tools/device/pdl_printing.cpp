@@ -20,6 +20,14 @@ std::optional<double> PjlResolution(const PdlJob& job) {
   return std::nullopt;
 }
 
+// PJL COPIES, when it is a count.
+int PjlCopies(const PdlJob& job) {
+  const std::string value = PjlSetting(job, "COPIES");
+  int copies = 0;
+  for (char c : value) copies = c >= '0' && c <= '9' && copies < 10000 ? copies * 10 + (c - '0') : -1;
+  return copies > 0 ? copies : 1;
+}
+
 // The page image and its thumbnail, which fits the status page's square.
 std::string KeepPage(const render::Page& page, const std::filesystem::path& folder, PageRecord& record) {
   if (std::string failure = render::WritePng(page, folder / record.image); !failure.empty()) return failure;
@@ -34,6 +42,7 @@ std::string KeepPage(const render::Page& page, const std::filesystem::path& fold
 PdlOutcome PrintPclXl(const PdlJob& job, const std::filesystem::path& folder, int maxPages,
                       const std::function<void(const PageRecord&)>& onPage) {
   const std::optional<double> dpi = PjlResolution(job);
+  const int jobCopies = PjlCopies(job);
   int number = 0;
   std::string failure;
   const std::string error = render::RenderJob(job.bytes, {dpi}, [&](render::Page&& page) {
@@ -44,6 +53,7 @@ PdlOutcome PrintPclXl(const PdlJob& job, const std::filesystem::path& folder, in
     ++number;
     PageRecord record{number, page.width, page.height, static_cast<int>(dpi.value_or(0)), 0,
                       NumberedFile("page", number, "png"), NumberedFile("thumb", number, "png"), 0, 0};
+    record.copies = static_cast<int>(std::min<long long>(1LL * page.copies * jobCopies, 1 << 30));
     failure = KeepPage(page, folder, record);
     if (!failure.empty()) return false;
     onPage(record);

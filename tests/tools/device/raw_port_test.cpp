@@ -117,6 +117,7 @@ TEST_F(RawPortTest, APclXlJobBecomesAJobWithItsPagesDrawnAtThePjlResolution) {
   for (const auto& page : job.pages) {
     SCOPED_TRACE(page.number);
     EXPECT_EQ(page.resolution, 300);
+    EXPECT_EQ(page.copies, 2) << "PJL COPIES times the page's own one copy";
     Picture picture = ReadPicture(Folder(job) / page.image);
     ASSERT_EQ(picture.width, 600u);  // 2 x 1 inches at 300 dpi
     ASSERT_EQ(picture.height, 300u);
@@ -132,6 +133,7 @@ TEST_F(RawPortTest, APclXlJobBecomesAJobWithItsPagesDrawnAtThePjlResolution) {
   EXPECT_NE(status.find("Print (PCL XL)"), std::string::npos);
   EXPECT_NE(status.find("on the raw port"), std::string::npos);
   EXPECT_NE(status.find("/jobs/" + job.folder + "/thumb-002.png"), std::string::npos);
+  EXPECT_NE(status.find("2 · 600×300 · 2 copies"), std::string::npos);
 }
 
 TEST_F(RawPortTest, EachJobOfAStreamIsAJobOfItsOwnAndBadOnesSayWhy) {
