@@ -47,18 +47,3 @@ K460_API LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA
   SetLastError(ERROR_INVALID_PARAMETER);
   return kFontDataError;
 }
-
-K460_API BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*,
-                         BRUSHOBJ*, POINTL*, MIX) {
-  if (!pso || !pstro || !pfo) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!bValidatePDEV(PdevOfSurface(pso))) {
-    XlTrace("bValidatePDEV function failed \n");
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
-}
