@@ -55,4 +55,6 @@ void ForgetGraphicsState(PDEV* pdev) {
   c.rop = c.brushGray = c.penGray = c.penWidth = c.fillMode = c.clipKind = c.colorSpace = c.writingMode =
       XL_STATE_UNKNOWN;
   c.charAngle = XL_CHAR_ANGLE_UNKNOWN;
+  c.boldValue = -1.0f;
+  c.shearX = c.shearY = XL_SHEAR_UNKNOWN;
 }

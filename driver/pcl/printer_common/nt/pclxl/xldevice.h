@@ -24,6 +24,7 @@ struct CurrentPaper {
 // A value of the graphics-state cache that must be sent again.
 inline constexpr int XL_STATE_UNKNOWN = -1;
 inline constexpr SHORT XL_CHAR_ANGLE_UNKNOWN = -500;
+inline constexpr FLOAT XL_SHEAR_UNKNOWN = -1000.0f;
 
 // The graphics state last sent on the page, so that unchanged state is not
 // sent again. Forgotten at every page.
@@ -39,14 +40,14 @@ struct XlGraphicsCache {
   int colorSpace;   // last SetColorSpace (1: gray)
   BOOL bPalette;    // a palette is selected with it
   BOOL bFontKnown;  // the font fields below hold what was sent
-  BYTE abFontName[16];
+  char szFontName[100];  // resident names are 16 characters, downloaded ones longer
   FLOAT charSize;
   WORD symbolSet;
   SHORT charAngle;
-  FLOAT charScaleX;
+  FLOAT charScaleX;  // 0: unknown
   FLOAT charScaleY;
-  FLOAT boldValue;
-  FLOAT shearX;
+  FLOAT boldValue;   // < 0: unknown
+  FLOAT shearX;      // XL_SHEAR_UNKNOWN: unknown
   FLOAT shearY;
   int writingMode;
 };

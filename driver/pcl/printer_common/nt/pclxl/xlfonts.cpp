@@ -96,6 +96,7 @@ void RemoveDownloadedFonts(PDEV* pdev) {
   if (f.pDownloads && pdev->pStream) {
     for (ULONG i = 0; i < f.cDownloaded && i < XL_DOWNLOAD_SLOTS; ++i) {
       const TTDownloadEntry& entry = f.pDownloads[i];
+      if (entry.szPclName[0] == '\0') continue;  // a download that failed
       HP_RemoveFont(pdev->pStream, reinterpret_cast<const BYTE*>(entry.szPclName),
                     static_cast<DWORD>(strnlen(entry.szPclName, sizeof entry.szPclName)));
     }

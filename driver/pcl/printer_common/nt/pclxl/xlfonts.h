@@ -51,6 +51,7 @@ struct XlFontState {
   ULONG iNextDownload;         // entry taken next
   DWORD dwBudget;              // download budget
   DWORD dwBudgetUsed;
+  LONG lPointSize;             // point size x 256 of the text call under way (SelectFont)
 };
 
 // Size of each of the three arrays of an entry with cGlyphs glyphs.
