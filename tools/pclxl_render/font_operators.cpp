@@ -5,6 +5,7 @@
 #include "tools/pclxl_render/render_context.h"
 #include "tools/pclxl_render/render_error.h"
 #include "tools/pclxl_render/resident_fonts.h"
+#include "tools/pclxl_render/truetype_sfnt.h"
 
 namespace k460::pclxl_render {
 namespace {
@@ -46,7 +47,10 @@ void EndFontHeader(RenderContext& c, OperatorArgs&) {
   if (!c.fontHeader) Fail(XlError::IllegalOperatorSequence, "no BeginFontHeader before it");
   FontHeaderUnderWay header = std::move(*c.fontHeader);
   c.fontHeader.reset();
-  c.fonts.Define(header.name, std::make_shared<DownloadedFont>(ParseFontHeader(header.bytes)));
+  FontHeader parsed = ParseFontHeader(header.bytes);
+  // The global tables must make a font before any character comes.
+  if (parsed.technology == FontTechnology::TrueType) OutlineFace::FromMemory(BuildSfnt(parsed.globalTrueType, {}));
+  c.fonts.Define(header.name, std::make_shared<DownloadedFont>(std::move(parsed)));
 }
 
 void BeginChar(RenderContext& c, OperatorArgs& args) {

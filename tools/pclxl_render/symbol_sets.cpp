@@ -12,13 +12,14 @@ namespace k460::pclxl_render {
 namespace {
 
 constexpr unsigned kAscii = 21, kLatin1 = 14, kRoman8 = 277, kPc8 = 341, kWindowsLatin1 = 629, kUnicode = 590,
-                   kSymbol = 621, kDingbats = 460;
+                   kSymbol = 621, kDingbats = 460, kWingdings = 18540;
 
 constexpr SymbolSet kSets[] = {
     {kAscii, "0U", SymbolSetKind::Text},          {kLatin1, "0N", SymbolSetKind::Text},
     {kRoman8, "8U", SymbolSetKind::Text},         {kPc8, "10U", SymbolSetKind::Text},
     {kWindowsLatin1, "19U", SymbolSetKind::Text}, {kUnicode, "18N", SymbolSetKind::Text},
     {kSymbol, "19M", SymbolSetKind::Symbol},      {kDingbats, "14L", SymbolSetKind::Dingbats},
+    {kWingdings, "579L", SymbolSetKind::Dingbats},
 };
 
 const char* CharsetOf(unsigned number) {
