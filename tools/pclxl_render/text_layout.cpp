@@ -49,11 +49,15 @@ Advance Distance(const cairo_matrix_t& m, double x, double y) {
   Fail(XlError::CharacterUndefined, "character code " + std::to_string(code) + " " + why + " in " + FontLabel(font.name));
 }
 
-// One character of a downloaded font: its glyph and its advance.
+// One character of a downloaded font: its glyph and its advance. A code
+// the font does not define prints nothing where the text's spacing places
+// the next one (a writer leaves out glyphs without ink, such as the space);
+// without spacing there is no advance to take, and it is an error.
 Advance PlaceDownloaded(const GraphicsState& gs, const SelectedFont& font, unsigned code, double upiX, double upiY,
-                        PlacedGlyph& out) {
+                        bool spaced, PlacedGlyph& out) {
   DownloadedFont& downloaded = *font.downloaded;
   const CharData* data = downloaded.Char(code);
+  if (!data && spaced) return {0, 0};
   if (!data) Undefined(font, code, "is not downloaded");
   if (const auto* bitmap = std::get_if<BitmapChar>(data)) {
     if (gs.text.bold != 0) Fail(XlError::NotRendered, "bold of bitmap characters is not rendered");
@@ -106,8 +110,10 @@ TextLine LayOutText(const GraphicsState& gs, const TextRun& run, double unitsPer
   double x = gs.cursorX, y = gs.cursorY;
   for (std::size_t i = 0; i < run.codes.size(); ++i) {
     PlacedGlyph g;
-    const Advance own = font.downloaded ? PlaceDownloaded(gs, font, run.codes[i], unitsPerInchX, unitsPerInchY, g)
-                                        : PlaceResident(gs, font, run.codes[i], g);
+    const bool spaced = !run.dx.empty() || !run.dy.empty();
+    const Advance own = font.downloaded
+                            ? PlaceDownloaded(gs, font, run.codes[i], unitsPerInchX, unitsPerInchY, spaced, g)
+                            : PlaceResident(gs, font, run.codes[i], g);
     g.toDevice.x0 += x;
     g.toDevice.y0 += y;
     line.glyphs.push_back(g);

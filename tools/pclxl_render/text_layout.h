@@ -15,7 +15,8 @@ namespace k460::pclxl_render {
 
 struct PlacedGlyph {
   // An outline (font units, y up) or a bitmap (pixels, y down from its
-  // top left corner), placed on the page by `toDevice`.
+  // top left corner), placed on the page by `toDevice`; neither for a
+  // character that prints nothing.
   const OutlineFace* face = nullptr;
   unsigned glyph = 0;
   double embolden = 0;  // font units

@@ -152,6 +152,7 @@ void Text(RenderContext& c, OperatorArgs& args) {
   double covered = 0;
   if (c.gs.brush.kind != PaintSource::Kind::Null) {
     for (const PlacedGlyph& g : line.glyphs) {
+      if (!g.bitmap && !g.face) continue;  // a character that prints nothing
       Mask mask;
       if (g.bitmap) {
         mask = BitmapGlyphMask(*g.bitmap, g.toDevice, limit);
@@ -174,7 +175,7 @@ void TextPath(RenderContext& c, OperatorArgs& args) {
   const TextLine line = LayOut(c, args);
   for (const PlacedGlyph& g : line.glyphs) {
     if (g.bitmap) AppendBitmapOutline(*g.bitmap, g.toDevice, c.gs.path);
-    else g.face->AppendOutline(g.glyph, g.toDevice, g.embolden, c.gs.path);
+    else if (g.face) g.face->AppendOutline(g.glyph, g.toDevice, g.embolden, c.gs.path);
     if (c.gs.path.Size() > kMostPathSegments) {
       Fail(XlError::InternalOverflow, "the path grows past " + std::to_string(kMostPathSegments) + " segments");
     }

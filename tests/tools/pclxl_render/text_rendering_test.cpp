@@ -82,6 +82,19 @@ TEST(DownloadedBitmapFont, DrawsEachCharacterBitForBitWhereTheSpacingPutsIt) {
     for (int x = 0; x < 100; ++x) ASSERT_EQ(page.At(x, y), expected[y * 100 + x]) << "at " << x << "," << y;
 }
 
+TEST(DownloadedBitmapFont, ACodeTheFontLacksPrintsNothingWhereTheSpacingPutsIt) {
+  // B, an undefined 32 (a space a writer had no ink to send for), B: the
+  // second B lands where the spacing puts it, after the blank.
+  const pclxl_render::Page page = RenderPage([](Writer& w) {
+    DownloadBitmapFont(w, 100);
+    Cursor(w, 20, 50);
+    w.UByteArray({66, 32, 66}).Attr(at::TextData).SInt16Array({10, 30, 0}).Attr(at::XSpacingData).Op(op::Text);
+  });
+  EXPECT_EQ(InkIn(page, 0, 0, 100, 100), 32);
+  EXPECT_EQ(InkIn(page, 20, 46, 24, 50), 16);
+  EXPECT_EQ(InkIn(page, 60, 46, 64, 50), 16);
+}
+
 TEST(DownloadedBitmapFont, IsScaledFromItsResolutionToThePages) {
   // At 200 dpi the 4 × 4 bits of B cover 2 × 2 pixels of the 100-dpi page.
   const pclxl_render::Page page = RenderPage([](Writer& w) {
