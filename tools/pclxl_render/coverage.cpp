@@ -20,7 +20,7 @@ struct CairoContext {
       : CairoContext(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_A8, w, h, stride), w, h) {}
   CairoContext(cairo_surface_t* s, int w, int h) : surface(s), cr(cairo_create(s)) {
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-      Fail("cannot set up cairo for " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
+      Fail(XlError::InsufficientMemory, "cannot set up cairo for " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
     }
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   }
@@ -59,7 +59,7 @@ Mask Rasterise(const IntRect& limit, const std::function<void(cairo_t*)>& prepar
   paint(target.cr);
   cairo_surface_flush(target.surface);
   if (cairo_status(target.cr) != CAIRO_STATUS_SUCCESS) {
-    Fail(std::string("cairo: ") + cairo_status_to_string(cairo_status(target.cr)));
+    Fail(XlError::InternalOverflow, std::string("cairo: ") + cairo_status_to_string(cairo_status(target.cr)));
   }
   return mask;
 }
@@ -87,7 +87,7 @@ Mask FillMask(const DevicePath& path, cairo_fill_rule_t rule, const IntRect& lim
 Mask StrokeMask(const DevicePath& path, const StrokeStyle& style, const cairo_matrix_t& ctm, const IntRect& limit) {
   if (path.Empty()) return Mask{};
   const double scale = DeviceScale(ctm);
-  if (scale == 0) Fail("the CTM is singular; nothing can be stroked");
+  if (scale == 0) Fail(XlError::IllegalAttributeValue, "the CTM is singular; nothing can be stroked");
   // Below one pixel the pen becomes the thinnest line: one device pixel,
   // with the dashes measured in device pixels.
   const bool thinnest = style.width * scale < 1;

@@ -25,6 +25,7 @@ class DevicePath {
   void Close() { segments_.push_back({PathSegment::Kind::Close, {}}); }
   void Clear() { segments_.clear(); }
   bool Empty() const { return segments_.empty(); }
+  std::size_t Size() const { return segments_.size(); }
 
   // Appends the path to `cr` in device coordinates (whatever its matrix).
   void AppendTo(cairo_t* cr) const;

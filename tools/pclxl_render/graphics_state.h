@@ -16,6 +16,18 @@
 namespace k460::pclxl_render {
 
 struct RasterPattern;
+struct SelectedFont;
+
+// How text is set: the font SetFont chose and the character attributes.
+struct TextState {
+  std::shared_ptr<const SelectedFont> font;
+  double angle = 0;                  // degrees, counterclockwise as seen on the page
+  double scaleX = 1, scaleY = 1;
+  double shearX = 0, shearY = 0;
+  double bold = 0;                   // part of the em added to every stroke
+  unsigned writingMode = 0;          // 0 horizontal, 1 vertical
+  bool verticalSubstitution = false;
+};
 
 struct ColorSpace {
   bool rgb = false;
@@ -41,6 +53,7 @@ struct GraphicsState {
   cairo_fill_rule_t fillRule = CAIRO_FILL_RULE_WINDING;
   cairo_fill_rule_t clipRule = CAIRO_FILL_RULE_WINDING;
   ClipRegion clip;
+  TextState text;
   DevicePath path;
   // The cursor in device pixels, and whether the next line starts a new
   // subpath there.

@@ -39,7 +39,7 @@ void BeginImage(RenderContext& c, OperatorArgs& args) {
   c.RequirePage();
   RasterFormat format = ReadRasterFormat(args, c.gs.colorSpace);
   const PointXY size = args.XY(attr::DestinationSize);
-  if (size.x <= 0 || size.y <= 0) Fail("DestinationSize must be positive");
+  if (size.x <= 0 || size.y <= 0) Fail(XlError::IllegalAttributeValue, "DestinationSize must be positive");
   const cairo_matrix_t& m = c.gs.ctm;
   const double sx = size.x / format.width, sy = size.y / format.height;
   cairo_matrix_t toDevice;
@@ -48,17 +48,17 @@ void BeginImage(RenderContext& c, OperatorArgs& args) {
 }
 
 void ReadImage(RenderContext& c, OperatorArgs& args) {
-  if (!c.image) Fail("no BeginImage before it");
+  if (!c.image) Fail(XlError::IllegalOperatorSequence, "no BeginImage before it");
   c.image->rows.ReadBlock(args);
 }
 
 void EndImage(RenderContext& c, OperatorArgs&) {
-  if (!c.image) Fail("no BeginImage before it");
+  if (!c.image) Fail(XlError::IllegalOperatorSequence, "no BeginImage before it");
   const ImageUnderWay image = std::move(*c.image);
   c.image.reset();
   image.rows.CheckComplete();
   cairo_matrix_t toSource = image.sourceToDevice;
-  if (cairo_matrix_invert(&toSource) != CAIRO_STATUS_SUCCESS) Fail("the image's placement is singular");
+  if (cairo_matrix_invert(&toSource) != CAIRO_STATUS_SUCCESS) Fail(XlError::IllegalAttributeValue, "the image's placement is singular");
   // The image covers the parallelogram its corners span on the page.
   const double w = image.rows.Format().width, h = image.rows.Format().height;
   GraphicsState outline;

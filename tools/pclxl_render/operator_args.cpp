@@ -53,11 +53,11 @@ const pclxl::Value& OperatorArgs::Take(std::uint16_t id, std::string_view form) 
     taken_[i] = true;
     const pclxl::Value& v = op_.attributes[i].value;
     if (!FormMatches(form, v.type)) {
-      Fail(AttrName(id) + " must be " + std::string(form) + ", not " + std::string(pclxl::DataTypeName(v.type)));
+      Fail(XlError::IllegalAttributeDataType, AttrName(id) + " must be " + std::string(form) + ", not " + std::string(pclxl::DataTypeName(v.type)));
     }
     return v;
   }
-  Fail("the attribute " + AttrName(id) + " is missing");
+  Fail(XlError::MissingAttribute, "the attribute " + AttrName(id) + " is missing");
 }
 
 double OperatorArgs::Number(std::uint16_t id) { return Take(id, "a number").numbers.at(0); }
@@ -86,7 +86,7 @@ std::vector<double> OperatorArgs::Array(std::uint16_t id) { return Take(id, "an 
 
 std::string OperatorArgs::Text(std::uint16_t id) {
   const pclxl::Value& v = Take(id, "an array");
-  if (v.type != DataType::UByteArray) Fail(AttrName(id) + " must be a ubyte_array");
+  if (v.type != DataType::UByteArray) Fail(XlError::IllegalAttributeDataType, AttrName(id) + " must be a ubyte_array");
   std::string text;
   for (double d : v.numbers) text += static_cast<char>(static_cast<unsigned char>(d));
   return text;
@@ -95,7 +95,7 @@ std::string OperatorArgs::Text(std::uint16_t id) {
 unsigned OperatorArgs::Enum(std::uint16_t id, unsigned first, unsigned last) {
   double v = Number(id);
   if (v != std::floor(v) || v < first || v > last) {
-    Fail(AttrName(id) + " " + pclxl::FormatValue(Take(id, "a number")) + " is outside " + std::to_string(first) +
+    Fail(XlError::IllegalAttributeValue, AttrName(id) + " " + pclxl::FormatValue(Take(id, "a number")) + " is outside " + std::to_string(first) +
          ".." + std::to_string(last));
   }
   return static_cast<unsigned>(v);
@@ -112,16 +112,16 @@ void OperatorArgs::Accept(std::uint16_t id) {
 }
 
 std::string_view OperatorArgs::Data() {
-  if (!op_.hasData) Fail("the embedded data is missing");
+  if (!op_.hasData) Fail(XlError::MissingData, "the embedded data is missing");
   dataTaken_ = true;
   return job_.substr(op_.dataOffset, op_.dataLength);
 }
 
 void OperatorArgs::CheckAllTaken() const {
   for (std::size_t i = 0; i < op_.attributes.size(); ++i) {
-    if (!taken_[i]) Fail("the attribute " + AttrName(op_.attributes[i].id) + " is not rendered");
+    if (!taken_[i]) Fail(XlError::IllegalAttribute, "the attribute " + AttrName(op_.attributes[i].id) + " is not rendered");
   }
-  if (op_.hasData && !dataTaken_) Fail("embedded data (" + std::to_string(op_.dataLength) + " bytes) is not rendered");
+  if (op_.hasData && !dataTaken_) Fail(XlError::ExtraData, "embedded data (" + std::to_string(op_.dataLength) + " bytes) is not rendered");
 }
 
 }  // namespace k460::pclxl_render

@@ -84,7 +84,11 @@ inline constexpr std::uint16_t PaletteDepth = 0x02, ColorSpace = 0x03, NullBrush
                                DestinationBox = 0x66, DestinationSize = 0x67, PatternPersistence = 0x68,
                                PatternDefineID = 0x69, SourceHeight = 0x6B, SourceWidth = 0x6C, StartLine = 0x6D,
                                PadBytesMultiple = 0x6E, BlockByteLength = 0x6F, CommentData = 0x81, DataOrg = 0x82,
-                               Measure = 0x86, SourceType = 0x88, UnitsPerMeasure = 0x89, ErrorReport = 0x8F;
+                               Measure = 0x86, SourceType = 0x88, UnitsPerMeasure = 0x89, ErrorReport = 0x8F,
+                               CharAngle = 0xA1, CharCode = 0xA2, CharDataSize = 0xA3, CharScale = 0xA4,
+                               CharShear = 0xA5, CharSize = 0xA6, FontHeaderLength = 0xA7, FontName = 0xA8,
+                               FontFormat = 0xA9, SymbolSet = 0xAA, TextData = 0xAB, CharSubModeArray = 0xAC,
+                               WritingMode = 0xAD, XSpacingData = 0xAF, YSpacingData = 0xB0, CharBoldValue = 0xB1;
 }  // namespace attr
 
 }  // namespace k460::pclxl_render

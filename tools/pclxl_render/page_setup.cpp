@@ -39,14 +39,14 @@ const Media& FindMedia(OperatorArgs& args) {
       const unsigned code = args.Enum(attr::MediaSize, 0, 255);
       for (const Media& m : kMedia)
         if (static_cast<unsigned>(m.code) == code) return m;
-      Fail("MediaSize " + std::to_string(code) + " is no paper size this renderer knows");
+      Fail(XlError::IllegalMediaSize, "MediaSize " + std::to_string(code) + " is no paper size this renderer knows");
     }
     const std::string name = args.Text(attr::MediaSize);
     for (const Media& m : kMedia)
       if (name == m.name) return m;
-    Fail("MediaSize \"" + name + "\" is no paper name this renderer knows");
+    Fail(XlError::IllegalMediaSize, "MediaSize \"" + name + "\" is no paper name this renderer knows");
   }
-  Fail("BeginPage gives neither MediaSize nor CustomMediaSize");
+  Fail(XlError::MissingAttribute, "BeginPage gives neither MediaSize nor CustomMediaSize");
 }
 
 }  // namespace
@@ -57,11 +57,11 @@ PageGeometry ReadPageGeometry(OperatorArgs& args, double unitsPerInchX, double u
   const unsigned orientation = args.Enum(attr::Orientation, 0, 3);
   double widthIn, lengthIn;
   if (args.Has(attr::CustomMediaSize)) {
-    if (args.Has(attr::MediaSize)) Fail("BeginPage gives both MediaSize and CustomMediaSize");
+    if (args.Has(attr::MediaSize)) Fail(XlError::IllegalAttribute, "BeginPage gives both MediaSize and CustomMediaSize");
     static constexpr double kPerInch[] = {1, kInch, kInch * 10};
     const double perInch = kPerInch[args.Enum(attr::CustomMediaSizeUnits, 0, 2)];
     const PointXY size = args.XY(attr::CustomMediaSize);
-    if (size.x <= 0 || size.y <= 0) Fail("CustomMediaSize must be positive");
+    if (size.x <= 0 || size.y <= 0) Fail(XlError::IllegalMediaSize, "CustomMediaSize must be positive");
     widthIn = size.x / perInch;
     lengthIn = size.y / perInch;
   } else {
@@ -78,7 +78,7 @@ PageGeometry ReadPageGeometry(OperatorArgs& args, double unitsPerInchX, double u
   g.width = static_cast<int>(std::lround(widthIn * dpiX));
   g.height = static_cast<int>(std::lround(lengthIn * dpiY));
   if (g.width < 1 || g.height < 1 || static_cast<double>(g.width) * g.height > 3e8) {
-    Fail("a page of " + std::to_string(g.width) + "x" + std::to_string(g.height) + " pixels is not rendered");
+    Fail(XlError::IllegalMediaSize, "a page of " + std::to_string(g.width) + "x" + std::to_string(g.height) + " pixels is not rendered");
   }
   g.orientation = kOrientations[orientation];
   const double kx = dpiX / unitsPerInchX, ky = dpiY / unitsPerInchY;

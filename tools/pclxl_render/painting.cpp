@@ -12,7 +12,7 @@ std::unique_ptr<RowSource> PatternRowsOf(const PaintSource& paint, std::uint8_t 
       return std::make_unique<PatternRows>(*paint.pattern, paint.originX, paint.originY);
     case PaintSource::Kind::Null: break;
   }
-  if (RopUsesPattern(rop3)) Fail("ROP3 " + std::to_string(rop3) + " uses the " + what + ", which is null");
+  if (RopUsesPattern(rop3)) Fail(XlError::IllegalAttributeValue, "ROP3 " + std::to_string(rop3) + " uses the " + what + ", which is null");
   return std::make_unique<SolidRows>(255);
 }
 

@@ -17,7 +17,7 @@ std::vector<PointXY> EmbeddedPoints(RenderContext& c, OperatorArgs& args) {
   const std::string_view data = args.Data();
   const std::size_t size = type < 2 ? 1 : 2;
   if (data.size() != count * 2 * size) {
-    Fail(std::to_string(count) + " points of PointType " + std::to_string(type) + " need " +
+    Fail(XlError::IllegalArraySize, std::to_string(count) + " points of PointType " + std::to_string(type) + " need " +
          std::to_string(count * 2 * size) + " data bytes, not " + std::to_string(data.size()));
   }
   auto at = [&](std::size_t i) -> double {
@@ -43,7 +43,7 @@ std::vector<PointXY> EmbeddedPoints(RenderContext& c, OperatorArgs& args) {
 std::vector<PointXY> SegmentPoints(RenderContext& c, OperatorArgs& args, std::initializer_list<std::uint16_t> ids) {
   if (args.Has(attr::NumberOfPoints)) {
     for (std::uint16_t id : ids)
-      if (args.Has(id)) Fail("both " + AttrName(id) + " and embedded points");
+      if (args.Has(id)) Fail(XlError::IllegalAttribute, "both " + AttrName(id) + " and embedded points");
     return EmbeddedPoints(c, args);
   }
   std::vector<PointXY> points;
@@ -99,7 +99,7 @@ void Beziers(RenderContext& c, OperatorArgs& args, bool relative) {
   c.RequirePage();
   const std::vector<PointXY> points =
       SegmentPoints(c, args, {attr::ControlPoint1, attr::ControlPoint2, attr::EndPoint});
-  if (points.size() % 3 != 0) Fail(std::to_string(points.size()) + " points are no whole number of Béziers");
+  if (points.size() % 3 != 0) Fail(XlError::IllegalArraySize, std::to_string(points.size()) + " points are no whole number of Béziers");
   for (std::size_t i = 0; i < points.size(); i += 3) {
     // Relative points are offsets from the curve's start.
     PointXY d[3];

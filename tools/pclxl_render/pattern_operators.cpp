@@ -12,7 +12,7 @@ void BeginRastPattern(RenderContext& c, OperatorArgs& args) {
   c.RequirePage();
   RasterFormat format = ReadRasterFormat(args, c.gs.colorSpace);
   const PointXY size = args.XY(attr::DestinationSize);
-  if (size.x <= 0 || size.y <= 0) Fail("DestinationSize must be positive");
+  if (size.x <= 0 || size.y <= 0) Fail(XlError::IllegalAttributeValue, "DestinationSize must be positive");
   const int id = static_cast<int>(args.Number(attr::PatternDefineID));
   const auto lifetime = static_cast<PatternStore::Lifetime>(args.Enum(attr::PatternPersistence, 0, 2));
   const cairo_matrix_t& m = c.gs.ctm;
@@ -24,12 +24,12 @@ void BeginRastPattern(RenderContext& c, OperatorArgs& args) {
 }
 
 void ReadRastPattern(RenderContext& c, OperatorArgs& args) {
-  if (!c.patternDefinition) Fail("no BeginRastPattern before it");
+  if (!c.patternDefinition) Fail(XlError::IllegalOperatorSequence, "no BeginRastPattern before it");
   c.patternDefinition->rows.ReadBlock(args);
 }
 
 void EndRastPattern(RenderContext& c, OperatorArgs&) {
-  if (!c.patternDefinition) Fail("no BeginRastPattern before it");
+  if (!c.patternDefinition) Fail(XlError::IllegalOperatorSequence, "no BeginRastPattern before it");
   const PatternUnderWay definition = std::move(*c.patternDefinition);
   c.patternDefinition.reset();
   definition.rows.CheckComplete();
@@ -38,7 +38,7 @@ void EndRastPattern(RenderContext& c, OperatorArgs&) {
   pattern->height = definition.rows.Format().height;
   pattern->gray = definition.rows.Gray();
   pattern->deviceToCell = definition.cellToDevice;
-  if (cairo_matrix_invert(&pattern->deviceToCell) != CAIRO_STATUS_SUCCESS) Fail("the pattern's scale is singular");
+  if (cairo_matrix_invert(&pattern->deviceToCell) != CAIRO_STATUS_SUCCESS) Fail(XlError::IllegalAttributeValue, "the pattern's scale is singular");
   c.patterns.Define(definition.id, definition.lifetime, std::move(pattern));
 }
 

@@ -21,14 +21,31 @@ const OperatorTable& Handlers() {
     AddPaintOperators(t);
     AddImageOperators(t);
     AddPatternOperators(t);
+    AddFontOperators(t);
+    AddTextOperators(t);
     return t;
   }();
   return table;
 }
 
-bool IsTextOperator(std::uint8_t code) {
-  return (code >= 0x4F && code <= 0x56) || (code >= 0x64 && code <= 0x66) || code == 0x6F || code == 0x7D ||
-         code == 0x81 || code == 0xA8 || code == 0xA9;
+// The name a device gives a fault the reader found in the stream's bytes.
+std::string_view ParseErrorName(pclxl::ErrorKind kind) {
+  using K = pclxl::ErrorKind;
+  switch (kind) {
+    case K::UnknownTag: return "IllegalTag";
+    case K::UnknownAttribute: return "IllegalAttribute";
+    case K::BadArrayLength: return "IllegalArraySize";
+    case K::TruncatedValue:
+    case K::DataPastEnd: return "MissingData";
+    case K::AttributeWithoutValue:
+    case K::ValueWithoutAttribute:
+    case K::AttributesWithoutOperator:
+    case K::DataWithoutOperator: return "IllegalOperatorSequence";
+    case K::BadHeader:
+    case K::UnexpectedText: return "IllegalStreamHeader";
+    case K::UnsupportedBinding: return "UnsupportedBinding";
+  }
+  return "IllegalTag";
 }
 
 std::string OperatorLabel(const pclxl::Operator& op) {
@@ -39,12 +56,19 @@ std::string OperatorLabel(const pclxl::Operator& op) {
 
 void Run(RenderContext& c, const pclxl::Operator& op, std::string_view job) {
   const OperatorHandler handler = Handlers()[op.code];
-  if (IsTextOperator(op.code)) Fail("text is not rendered");
-  if (!handler) Fail("this operator is not rendered");
+  if (!handler) Fail(XlError::NotRendered, "this operator is not rendered");
   // Between the begin and end of an image or pattern only its blocks come.
-  if (c.image && op.code != 0xB1 && op.code != 0xB2) Fail("inside an image (BeginImage without EndImage)");
+  // Between the begin and end of a font header or of characters only their
+  // blocks come.
+  if (c.fontHeader && op.code != 0x50 && op.code != 0x51) {
+    Fail(XlError::IllegalOperatorSequence, "inside a font header (BeginFontHeader without EndFontHeader)");
+  }
+  if (c.charDownload && op.code != 0x53 && op.code != 0x54) {
+    Fail(XlError::IllegalOperatorSequence, "inside a character download (BeginChar without EndChar)");
+  }
+  if (c.image && op.code != 0xB1 && op.code != 0xB2) Fail(XlError::IllegalOperatorSequence, "inside an image (BeginImage without EndImage)");
   if (c.patternDefinition && op.code != 0xB4 && op.code != 0xB5) {
-    Fail("inside a raster pattern (BeginRastPattern without EndRastPattern)");
+    Fail(XlError::IllegalOperatorSequence, "inside a raster pattern (BeginRastPattern without EndRastPattern)");
   }
   OperatorArgs args(op, job);
   handler(c, args);
@@ -53,7 +77,7 @@ void Run(RenderContext& c, const pclxl::Operator& op, std::string_view job) {
 
 std::string CheckHeader(const pclxl::StreamHeader& header) {
   if (header.protocolClass > 2 || (header.protocolClass == 2 && header.revision > 1)) {
-    return "byte " + std::to_string(header.offset) + ": protocol class " + std::to_string(header.protocolClass) + "." +
+    return "byte " + std::to_string(header.offset) + ": UnsupportedProtocol: protocol class " + std::to_string(header.protocolClass) + "." +
            std::to_string(header.revision) + " is not rendered (classes up to 2.1 are)";
   }
   return {};
@@ -76,18 +100,18 @@ std::string RenderJob(std::string_view job, const RenderOptions& options, const 
     } catch (const RenderError& e) {
       error = OperatorLabel(*op) + e.what();
     } catch (const std::bad_alloc&) {
-      error = OperatorLabel(*op) + "out of memory";
+      error = OperatorLabel(*op) + "InsufficientMemory: out of memory";
     }
   });
   reader.Feed(job);
   reader.Finish();
   if (!error.empty() || c.stopped) return error;
   if (const auto& parseError = reader.Error()) {
-    return "byte " + std::to_string(parseError->offset) + ": " + std::string(pclxl::ErrorKindName(parseError->kind)) +
-           ": " + parseError->message;
+    return "byte " + std::to_string(parseError->offset) + ": " + std::string(ParseErrorName(parseError->kind)) + ": " +
+           std::string(pclxl::ErrorKindName(parseError->kind)) + ": " + parseError->message;
   }
-  if (c.inPage) return "byte " + std::to_string(job.size()) + ": the job ends inside a page (no EndPage)";
-  if (c.inSession) return "byte " + std::to_string(job.size()) + ": the job ends inside a session (no EndSession)";
+  if (c.inPage) return "byte " + std::to_string(job.size()) + ": MissingData: the job ends inside a page (no EndPage)";
+  if (c.inSession) return "byte " + std::to_string(job.size()) + ": MissingData: the job ends inside a session (no EndSession)";
   return {};
 }
 

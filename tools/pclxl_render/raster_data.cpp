@@ -23,20 +23,20 @@ std::vector<std::uint8_t> UnpackRunLength(std::string_view data, std::size_t siz
   while (i < data.size() && out.size() < size) {
     const unsigned n = static_cast<std::uint8_t>(data[i++]);
     if (n < 128) {
-      if (i + n + 1 > data.size()) Fail("run-length data ends inside a literal packet");
+      if (i + n + 1 > data.size()) Fail(XlError::MissingData, "run-length data ends inside a literal packet");
       out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
                  data.begin() + static_cast<std::ptrdiff_t>(i + n + 1));
       i += n + 1;
     } else if (n > 128) {
-      if (i >= data.size()) Fail("run-length data ends inside a repeat packet");
+      if (i >= data.size()) Fail(XlError::MissingData, "run-length data ends inside a repeat packet");
       out.insert(out.end(), 257 - n, static_cast<std::uint8_t>(data[i++]));
     }
   }
   if (out.size() < size) {
-    Fail("run-length data gives " + std::to_string(out.size()) + " bytes, the block needs " + std::to_string(size));
+    Fail(XlError::MissingData, "run-length data gives " + std::to_string(out.size()) + " bytes, the block needs " + std::to_string(size));
   }
   if (out.size() > size || i < data.size()) {
-    Fail("run-length data goes past the block's " + std::to_string(size) + " bytes");
+    Fail(XlError::ExtraData, "run-length data goes past the block's " + std::to_string(size) + " bytes");
   }
   return out;
 }
@@ -51,13 +51,13 @@ RasterFormat ReadRasterFormat(OperatorArgs& args, const ColorSpace& colorSpace) 
   f.width = args.Enum(attr::SourceWidth, 1, 65535);
   f.height = args.Enum(attr::SourceHeight, 1, 65535);
   if (static_cast<double>(f.width) * f.height > kMostPixels) {
-    Fail(std::to_string(f.width) + "x" + std::to_string(f.height) + " source pixels are more than the renderer holds");
+    Fail(XlError::InsufficientMemory, std::to_string(f.width) + "x" + std::to_string(f.height) + " source pixels are more than the renderer holds");
   }
   if (f.indexed) {
-    if (!colorSpace.hasPalette) Fail("indexed pixels need a palette (SetColorSpace with PaletteData)");
+    if (!colorSpace.hasPalette) Fail(XlError::PaletteUndefined, "indexed pixels need a palette (SetColorSpace with PaletteData)");
     f.palette = colorSpace.paletteGray;
   } else {
-    if (f.bitsPerIndex != 8) Fail("direct pixels of " + std::to_string(f.bitsPerIndex) + " bits are not rendered");
+    if (f.bitsPerIndex != 8) Fail(XlError::NotRendered, "direct pixels of " + std::to_string(f.bitsPerIndex) + " bits are not rendered");
     f.components = colorSpace.rgb ? 3 : 1;
   }
   return f;
@@ -78,18 +78,18 @@ void RasterCollector::ReadBlock(OperatorArgs& args) {
   const unsigned pad = args.OptionalEnum(attr::PadBytesMultiple, 1, 255).value_or(4);
   const std::string_view data = args.Data();
   if (auto length = args.OptionalNumber(attr::BlockByteLength); length && *length != data.size()) {
-    Fail("BlockByteLength " + std::to_string(static_cast<unsigned long>(*length)) + " but " +
+    Fail(XlError::IllegalAttributeValue, "BlockByteLength " + std::to_string(static_cast<unsigned long>(*length)) + " but " +
          std::to_string(data.size()) + " data bytes");
   }
   if (start + rows > format_.height) {
-    Fail("rows " + std::to_string(start) + ".." + std::to_string(start + rows - 1) + " are past the " +
+    Fail(XlError::IllegalAttributeValue, "rows " + std::to_string(start) + ".." + std::to_string(start + rows - 1) + " are past the " +
          std::to_string(format_.height) + " rows begun");
   }
   const unsigned padded = (rowBytes_ + pad - 1) / pad * pad;
   const std::vector<std::uint8_t> bytes = Decompress(mode, data, rows, padded);
   const unsigned stride = mode == kDeltaRow ? rowBytes_ : padded;
   for (unsigned r = 0; r < rows; ++r) {
-    if (read_[start + r]) Fail("row " + std::to_string(start + r) + " is read twice");
+    if (read_[start + r]) Fail(XlError::IllegalAttributeValue, "row " + std::to_string(start + r) + " is read twice");
     StoreRow(start + r, bytes.data() + static_cast<std::size_t>(r) * stride);
     read_[start + r] = true;
   }
@@ -101,14 +101,14 @@ std::vector<std::uint8_t> RasterCollector::Decompress(unsigned mode, std::string
   switch (mode) {
     case kNoCompression:
       if (data.size() != size) {
-        Fail(std::to_string(data.size()) + " data bytes for " + std::to_string(rows) + " rows of " +
+        Fail(XlError::MissingData, std::to_string(data.size()) + " data bytes for " + std::to_string(rows) + " rows of " +
              std::to_string(padded) + " bytes");
       }
       return {data.begin(), data.end()};
     case kRunLength:
       return UnpackRunLength(data, size);
     case kJpeg:
-      Fail("CompressMode 2 (JPEG) is not rendered");
+      Fail(XlError::NotRendered, "CompressMode 2 (JPEG) is not rendered");
     default:
       break;
   }
@@ -120,13 +120,13 @@ std::vector<std::uint8_t> RasterCollector::Decompress(unsigned mode, std::string
   std::vector<std::uint8_t> out;
   std::size_t i = 0;
   auto byte = [&]() -> unsigned {
-    if (i >= data.size()) Fail("delta-row data ends inside a row");
+    if (i >= data.size()) Fail(XlError::MissingData, "delta-row data ends inside a row");
     return static_cast<std::uint8_t>(data[i++]);
   };
   for (unsigned r = 0; r < rows; ++r) {
     const unsigned b0 = byte(), b1 = byte();
     const std::size_t end = i + (lowByteFirst_ ? (b0 | b1 << 8) : (b0 << 8 | b1));
-    if (end > data.size()) Fail("a delta row is longer than the data");
+    if (end > data.size()) Fail(XlError::MissingData, "a delta row is longer than the data");
     std::size_t at = 0;
     while (i < end) {
       const unsigned command = byte();
@@ -139,13 +139,13 @@ std::vector<std::uint8_t> RasterCollector::Decompress(unsigned mode, std::string
         }
       }
       at += offset;
-      if (at + count > seed_.size()) Fail("a delta row replaces bytes past the row's end");
+      if (at + count > seed_.size()) Fail(XlError::IllegalAttributeValue, "a delta row replaces bytes past the row's end");
       for (unsigned k = 0; k < count; ++k) seed_[at++] = static_cast<std::uint8_t>(byte());
-      if (i > end) Fail("a delta row's commands run past its byte count");
+      if (i > end) Fail(XlError::ExtraData, "a delta row's commands run past its byte count");
     }
     out.insert(out.end(), seed_.begin(), seed_.end());
   }
-  if (i != data.size()) Fail(std::to_string(data.size() - i) + " bytes left over after the delta rows");
+  if (i != data.size()) Fail(XlError::ExtraData, std::to_string(data.size() - i) + " bytes left over after the delta rows");
   return out;
 }
 
@@ -162,7 +162,7 @@ void RasterCollector::StoreRow(unsigned line, const std::uint8_t* bytes) {
     const unsigned shift = 8 - f.bitsPerIndex - bit % 8;
     const unsigned index = (bytes[bit / 8] >> shift) & ((1u << f.bitsPerIndex) - 1);
     if (index >= f.palette.size()) {
-      Fail("pixel " + std::to_string(x) + " of row " + std::to_string(line) + " is index " + std::to_string(index) +
+      Fail(XlError::IllegalAttributeValue, "pixel " + std::to_string(x) + " of row " + std::to_string(line) + " is index " + std::to_string(index) +
            " of a palette of " + std::to_string(f.palette.size()));
     }
     out[x] = f.palette[index];
@@ -171,7 +171,7 @@ void RasterCollector::StoreRow(unsigned line, const std::uint8_t* bytes) {
 
 void RasterCollector::CheckComplete() const {
   for (unsigned r = 0; r < format_.height; ++r) {
-    if (!read_[r]) Fail("row " + std::to_string(r) + " of " + std::to_string(format_.height) + " was never read");
+    if (!read_[r]) Fail(XlError::MissingData, "row " + std::to_string(r) + " of " + std::to_string(format_.height) + " was never read");
   }
 }
 

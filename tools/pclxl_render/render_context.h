@@ -5,6 +5,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "tools/pclxl_render/pclxl_render.h"
 #include "tools/pclxl_render/raster_data.h"
 #include "tools/pclxl_render/raster_patterns.h"
+#include "tools/pclxl_render/text_fonts.h"
 
 namespace k460::pclxl_render {
 
@@ -30,6 +34,15 @@ struct PatternUnderWay {
   cairo_matrix_t cellToDevice;  // source pixels to device offsets
 };
 
+struct FontHeaderUnderWay {
+  std::string name;
+  std::string bytes;
+};
+
+struct CharsUnderWay {
+  std::shared_ptr<DownloadedFont> font;
+};
+
 struct RenderContext {
   RenderOptions options;
   std::function<bool(Page&&)> onPage;
@@ -41,6 +54,11 @@ struct RenderContext {
   bool dataSourceOpen = false;
   bool dataLowByteFirst = true;
   PatternStore patterns;
+  FontStore fonts;
+  std::optional<FontHeaderUnderWay> fontHeader;
+  std::optional<CharsUnderWay> charDownload;
+  // The resident fonts' faces read so far, by file.
+  std::map<std::string, std::shared_ptr<const OutlineFace>> residentFaces;
 
   // The page under way.
   bool inPage = false;
@@ -54,6 +72,8 @@ struct RenderContext {
   IntRect PageRect() const { return {0, 0, canvas.width, canvas.height}; }
   // Fails unless a page is under way.
   void RequirePage() const;
+  // Fails unless a session is open.
+  void RequireSession() const;
 };
 
 using OperatorHandler = void (*)(RenderContext&, OperatorArgs&);
@@ -67,6 +87,8 @@ void AddPathOperators(OperatorTable& table);
 void AddPaintOperators(OperatorTable& table);
 void AddImageOperators(OperatorTable& table);
 void AddPatternOperators(OperatorTable& table);
+void AddFontOperators(OperatorTable& table);
+void AddTextOperators(OperatorTable& table);
 
 // The handler that adds a shape to the path, by its operator code.
 OperatorHandler PathBuilderFor(std::uint8_t code);

@@ -14,12 +14,12 @@ PointXY UnitsPerInch(OperatorArgs& args) {
   static constexpr double kMeasuresPerInch[] = {1, 25.4, 254};  // inch, millimetre, tenth of a millimetre
   const double perInch = kMeasuresPerInch[args.Enum(attr::Measure, 0, 2)];
   const PointXY units = args.XY(attr::UnitsPerMeasure);
-  if (units.x <= 0 || units.y <= 0) Fail("UnitsPerMeasure must be positive");
+  if (units.x <= 0 || units.y <= 0) Fail(XlError::IllegalAttributeValue, "UnitsPerMeasure must be positive");
   return {units.x * perInch, units.y * perInch};
 }
 
 void BeginSession(RenderContext& c, OperatorArgs& args) {
-  if (c.inSession) Fail("a session is already open");
+  if (c.inSession) Fail(XlError::IllegalOperatorSequence, "a session is already open");
   const PointXY units = UnitsPerInch(args);
   args.Accept(attr::ErrorReport);  // where errors go, not what is drawn
   c.inSession = true;
@@ -29,23 +29,23 @@ void BeginSession(RenderContext& c, OperatorArgs& args) {
 }
 
 void EndSession(RenderContext& c, OperatorArgs&) {
-  if (!c.inSession) Fail("no session is open");
-  if (c.inPage) Fail("the session ends inside a page");
+  if (!c.inSession) Fail(XlError::IllegalOperatorSequence, "no session is open");
+  if (c.inPage) Fail(XlError::IllegalOperatorSequence, "the session ends inside a page");
   c.inSession = false;
   c.dataSourceOpen = false;
   c.patterns.EndSession();
 }
 
 void OpenDataSource(RenderContext& c, OperatorArgs& args) {
-  if (!c.inSession) Fail("no session is open");
-  if (c.dataSourceOpen) Fail("a data source is already open");
+  if (!c.inSession) Fail(XlError::IllegalOperatorSequence, "no session is open");
+  if (c.dataSourceOpen) Fail(XlError::DataSourceNotClosed, "a data source is already open");
   args.Enum(attr::SourceType, 0, 0);  // the default data source: the job's own stream
   c.dataLowByteFirst = args.Enum(attr::DataOrg, 0, 1) == 1;
   c.dataSourceOpen = true;
 }
 
 void CloseDataSource(RenderContext& c, OperatorArgs&) {
-  if (!c.dataSourceOpen) Fail("no data source is open");
+  if (!c.dataSourceOpen) Fail(XlError::DataSourceNotOpen, "no data source is open");
   c.dataSourceOpen = false;
 }
 
@@ -59,8 +59,8 @@ void ResetGraphicsState(RenderContext& c) {
 }
 
 void BeginPage(RenderContext& c, OperatorArgs& args) {
-  if (!c.inSession) Fail("no session is open");
-  if (c.inPage) Fail("a page is already under way");
+  if (!c.inSession) Fail(XlError::IllegalOperatorSequence, "no session is open");
+  if (c.inPage) Fail(XlError::IllegalOperatorSequence, "a page is already under way");
   const double dpiX = c.options.dpi.value_or(c.unitsPerInchX), dpiY = c.options.dpi.value_or(c.unitsPerInchY);
   c.geometry = ReadPageGeometry(args, c.unitsPerInchX, c.unitsPerInchY, dpiX, dpiY);
   c.canvas.width = c.geometry.width;
@@ -95,7 +95,7 @@ void PushGS(RenderContext& c, OperatorArgs&) {
 
 void PopGS(RenderContext& c, OperatorArgs&) {
   c.RequirePage();
-  if (c.saved.empty()) Fail("no graphics state was pushed");
+  if (c.saved.empty()) Fail(XlError::GraphicsStateStackEmpty, "no graphics state was pushed");
   c.gs = std::move(c.saved.back());
   c.saved.pop_back();
 }
@@ -129,14 +129,18 @@ void SetPageScale(RenderContext& c, OperatorArgs& args) {
     const PointXY units = UnitsPerInch(args);
     scale = {c.unitsPerInchX / units.x, c.unitsPerInchY / units.y};
   }
-  if (scale.x == 0 || scale.y == 0) Fail("a page scale of 0 is not rendered");
+  if (scale.x == 0 || scale.y == 0) Fail(XlError::IllegalAttributeValue, "a page scale of 0 is not rendered");
   cairo_matrix_scale(&c.gs.ctm, scale.x, scale.y);
 }
 
 }  // namespace
 
 void RenderContext::RequirePage() const {
-  if (!inPage) Fail("not inside a page (no BeginPage)");
+  if (!inPage) Fail(XlError::IllegalOperatorSequence, "not inside a page (no BeginPage)");
+}
+
+void RenderContext::RequireSession() const {
+  if (!inSession) Fail(XlError::IllegalOperatorSequence, "no session is open");
 }
 
 void AddSessionOperators(OperatorTable& t) {

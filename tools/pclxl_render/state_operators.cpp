@@ -16,11 +16,11 @@ void SetColorSpace(RenderContext& c, OperatorArgs& args) {
   ColorSpace space;
   space.rgb = args.Enum(attr::ColorSpace, kGray, kRgb) == kRgb;
   if (args.Has(attr::PaletteData) || args.Has(attr::PaletteDepth)) {
-    if (args.Enum(attr::PaletteDepth, 0, 2) != kEightBit) Fail("palettes of other than 8-bit entries are not rendered");
+    if (args.Enum(attr::PaletteDepth, 0, 2) != kEightBit) Fail(XlError::NotRendered, "palettes of other than 8-bit entries are not rendered");
     const std::vector<double> data = args.Array(attr::PaletteData);
     const std::size_t perEntry = space.rgb ? 3 : 1;
     if (data.empty() || data.size() % perEntry != 0) {
-      Fail("PaletteData of " + std::to_string(data.size()) + " bytes does not hold whole entries");
+      Fail(XlError::IllegalArraySize, "PaletteData of " + std::to_string(data.size()) + " bytes does not hold whole entries");
     }
     for (std::size_t i = 0; i < data.size(); i += perEntry) {
       space.paletteGray.push_back(space.rgb ? Luminance(data[i], data[i + 1], data[i + 2])
@@ -33,10 +33,10 @@ void SetColorSpace(RenderContext& c, OperatorArgs& args) {
 
 std::uint8_t Component(double v, bool real) {
   if (real) {
-    if (v < 0 || v > 1) Fail("a colour component of " + std::to_string(v) + " is outside 0.0..1.0");
+    if (v < 0 || v > 1) Fail(XlError::IllegalAttributeValue, "a colour component of " + std::to_string(v) + " is outside 0.0..1.0");
     return static_cast<std::uint8_t>(std::lround(v * 255));
   }
-  if (v < 0 || v > 255 || v != std::floor(v)) Fail("a colour component of " + std::to_string(v) + " is outside 0..255");
+  if (v < 0 || v > 255 || v != std::floor(v)) Fail(XlError::IllegalAttributeValue, "a colour component of " + std::to_string(v) + " is outside 0..255");
   return static_cast<std::uint8_t>(v);
 }
 
@@ -47,7 +47,7 @@ PaintSource ReadPaintSource(RenderContext& c, OperatorArgs& args, std::uint16_t 
   const int given =
       args.Has(nullId) + args.Has(attr::GrayLevel) + args.Has(attr::RGBColor) + args.Has(attr::PatternSelectID);
   if (given != 1)
-    Fail("exactly one of " + AttrName(nullId) + ", GrayLevel, RGBColor and PatternSelectID must be given");
+    Fail(XlError::MissingAttribute, "exactly one of " + AttrName(nullId) + ", GrayLevel, RGBColor and PatternSelectID must be given");
   if (args.Has(nullId)) {
     args.Enum(nullId, 0, 0);
     source.kind = PaintSource::Kind::Null;
@@ -57,25 +57,25 @@ PaintSource ReadPaintSource(RenderContext& c, OperatorArgs& args, std::uint16_t 
     if (space.hasPalette) {
       // With a palette the level is an index into it.
       if (real || level < 0 || level >= space.paletteGray.size() || level != std::floor(level)) {
-        Fail("GrayLevel " + std::to_string(level) + " is no entry of the palette of " +
+        Fail(XlError::IllegalAttributeValue, "GrayLevel " + std::to_string(level) + " is no entry of the palette of " +
              std::to_string(space.paletteGray.size()));
       }
       source.gray = space.paletteGray[static_cast<std::size_t>(level)];
     } else {
-      if (space.rgb) Fail("GrayLevel in the RGB colour space");
+      if (space.rgb) Fail(XlError::ColorSpaceMismatch, "GrayLevel in the RGB colour space");
       source.gray = Component(level, real);
     }
   } else if (args.Has(attr::RGBColor)) {
-    if (!space.rgb || space.hasPalette) Fail("RGBColor needs the RGB colour space without a palette");
+    if (!space.rgb || space.hasPalette) Fail(XlError::ColorSpaceMismatch, "RGBColor needs the RGB colour space without a palette");
     const bool real = args.TypeOf(attr::RGBColor) == pclxl::DataType::Real32Array;
     const std::vector<double> rgb = args.Array(attr::RGBColor);
-    if (rgb.size() != 3) Fail("RGBColor must have 3 components, not " + std::to_string(rgb.size()));
+    if (rgb.size() != 3) Fail(XlError::IllegalArraySize, "RGBColor must have 3 components, not " + std::to_string(rgb.size()));
     source.gray = Luminance(Component(rgb[0], real), Component(rgb[1], real), Component(rgb[2], real));
   } else {
     const int id = static_cast<int>(args.Number(attr::PatternSelectID));
     source.kind = PaintSource::Kind::Pattern;
     source.pattern = c.patterns.Find(id);
-    if (!source.pattern) Fail("pattern " + std::to_string(id) + " is not defined");
+    if (!source.pattern) Fail(XlError::RasterPatternUndefined, "pattern " + std::to_string(id) + " is not defined");
     if (auto origin = args.OptionalXY(attr::PatternOrigin)) {
       source.originX = origin->x;
       source.originY = origin->y;
@@ -113,7 +113,7 @@ void SetPaintTxMode(RenderContext& c, OperatorArgs& args) {
 void SetPenWidth(RenderContext& c, OperatorArgs& args) {
   c.RequirePage();
   const double width = args.Number(attr::PenWidth);
-  if (width < 0) Fail("a negative PenWidth");
+  if (width < 0) Fail(XlError::IllegalAttributeValue, "a negative PenWidth");
   c.gs.stroke.width = width;
 }
 
@@ -121,7 +121,7 @@ void SetLineCap(RenderContext& c, OperatorArgs& args) {
   c.RequirePage();
   static constexpr cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
   const unsigned cap = args.Enum(attr::LineCapStyle, 0, 3);
-  if (cap == 3) Fail("LineCapStyle 3 (triangle caps) is not rendered");
+  if (cap == 3) Fail(XlError::NotRendered, "LineCapStyle 3 (triangle caps) is not rendered");
   c.gs.stroke.cap = kCaps[cap];
 }
 
@@ -129,7 +129,7 @@ void SetLineJoin(RenderContext& c, OperatorArgs& args) {
   c.RequirePage();
   static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
   const unsigned join = args.Enum(attr::LineJoinStyle, 0, 3);
-  if (join == 3) Fail("LineJoinStyle 3 (no joins) is not rendered");
+  if (join == 3) Fail(XlError::NotRendered, "LineJoinStyle 3 (no joins) is not rendered");
   c.gs.stroke.join = kJoins[join];
 }
 
@@ -138,23 +138,23 @@ void SetLineJoin(RenderContext& c, OperatorArgs& args) {
 void SetMiterLimit(RenderContext& c, OperatorArgs& args) {
   c.RequirePage();
   const double limit = args.Number(attr::MiterLength);
-  if (limit < 0) Fail("a negative MiterLength");
+  if (limit < 0) Fail(XlError::IllegalAttributeValue, "a negative MiterLength");
   c.gs.stroke.miterLimit = limit == 0 ? 10 : std::max(1.0, limit);
 }
 
 void SetLineDash(RenderContext& c, OperatorArgs& args) {
   c.RequirePage();
   if (args.Has(attr::SolidLine)) {
-    if (args.Has(attr::LineDashStyle)) Fail("both SolidLine and LineDashStyle");
+    if (args.Has(attr::LineDashStyle)) Fail(XlError::IllegalAttribute, "both SolidLine and LineDashStyle");
     args.Enum(attr::SolidLine, 0, 0);
     c.gs.stroke.dashes.clear();
     c.gs.stroke.dashOffset = 0;
     return;
   }
   std::vector<double> dashes = args.Array(attr::LineDashStyle);
-  if (dashes.empty() || dashes.size() > 20) Fail("LineDashStyle must have 1 to 20 lengths");
-  if (std::any_of(dashes.begin(), dashes.end(), [](double d) { return d < 0; })) Fail("a negative dash length");
-  if (std::all_of(dashes.begin(), dashes.end(), [](double d) { return d == 0; })) Fail("every dash length is 0");
+  if (dashes.empty() || dashes.size() > 20) Fail(XlError::IllegalArraySize, "LineDashStyle must have 1 to 20 lengths");
+  if (std::any_of(dashes.begin(), dashes.end(), [](double d) { return d < 0; })) Fail(XlError::IllegalAttributeValue, "a negative dash length");
+  if (std::all_of(dashes.begin(), dashes.end(), [](double d) { return d == 0; })) Fail(XlError::IllegalAttributeValue, "every dash length is 0");
   c.gs.stroke.dashes = std::move(dashes);
   c.gs.stroke.dashOffset = args.OptionalNumber(attr::DashOffset).value_or(0);
 }

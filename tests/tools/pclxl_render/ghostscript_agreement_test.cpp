@@ -1,7 +1,7 @@
-// The renderer against ghostscript: a vector page in PostScript goes through
-// ghostscript's PCL XL writer (pxlmono) and through its own rasteriser
-// (pnggray) at the same resolution; the renderer's page of the PCL XL job
-// must agree with ghostscript's raster.
+// The renderer against ghostscript: a vector page and a page of text in
+// PostScript go through ghostscript's PCL XL writer (pxlmono) and through
+// its own rasteriser (pnggray) at the same resolution; the renderer's page
+// of the PCL XL job must agree with ghostscript's raster.
 //
 // Agreement: a pixel of either page agrees when the other page has a pixel
 // of nearly the same gray (within 24 levels) at most 2 pixels away. This
@@ -94,42 +94,82 @@ long Unmatched(const GrayImage& a, const pclxl_render::Page& b, bool aIsReferenc
   return count;
 }
 
-TEST(GhostscriptAgreement, RendersGhostscriptsPclXlAsGhostscriptRastersThePage) {
-  if (!HaveGhostscript()) GTEST_SKIP() << "ghostscript (gs) is not installed; install the package ghostscript";
+// Text in a few fonts and sizes; ghostscript's writer sends every glyph as
+// a character of a downloaded bitmap font, drawn by its own rasteriser, so
+// the two pages must agree closely.
+const char* const kTextPage = R"(%!PS
+<< /PageSize [216 216] >> setpagedevice
+/Times-Roman findfont 24 scalefont setfont 12 180 moveto (Hamburgefonts) show
+/Helvetica-Bold findfont 14 scalefont setfont 12 150 moveto (Quick brown fox, 0123) show
+/Courier findfont 9 scalefont setfont 12 130 moveto (jumps over the lazy dog) show
+/Times-Italic findfont 40 scalefont setfont 12 80 moveto (Ag&Wy) show
+0.5 setgray /Helvetica findfont 7 scalefont setfont 12 40 moveto (gray text, small: 7 points) show
+gsave 150 20 translate 30 rotate 0 setgray /Helvetica findfont 12 scalefont setfont 0 0 moveto (turned) show grestore
+showpage
+)";
+
+struct Agreement {
+  long pixels = 0, inked = 0, same = 0, missing = 0, extra = 0;
+  double Percent() const { return 100.0 * (pixels - missing - extra) / pixels; }
+};
+
+// Renders `ps` through ghostscript's PCL XL writer and the renderer, and
+// through ghostscript's own rasteriser, at `dpi`, and compares.
+Agreement CompareWithGhostscript(const char* ps, int dpi) {
+  Agreement a;
   const fs::path dir = MakeTempFolder("pclxl-render-gs");
-  std::ofstream(dir / "page.ps") << kPage;
-  const std::string gs = "gs -q -dNOPAUSE -dBATCH -dSAFER -r150 ";
-  const std::string ps = (dir / "page.ps").string();
-  auto pxl = RunProgram(gs + "-sDEVICE=pxlmono -sOutputFile=" + (dir / "page.pxl").string() + " " + ps);
-  ASSERT_EQ(pxl.exitCode, 0) << pxl.output;
-  auto png = RunProgram(gs + "-sDEVICE=pnggray -sOutputFile=" + (dir / "reference.png").string() + " " + ps);
-  ASSERT_EQ(png.exitCode, 0) << png.output;
+  std::ofstream(dir / "page.ps") << ps;
+  const std::string gs = "gs -q -dNOPAUSE -dBATCH -dSAFER -r" + std::to_string(dpi) + " ";
+  const std::string file = (dir / "page.ps").string();
+  auto pxl = RunProgram(gs + "-sDEVICE=pxlmono -sOutputFile=" + (dir / "page.pxl").string() + " " + file);
+  EXPECT_EQ(pxl.exitCode, 0) << pxl.output;
+  auto png = RunProgram(gs + "-sDEVICE=pnggray -sOutputFile=" + (dir / "reference.png").string() + " " + file);
+  EXPECT_EQ(png.exitCode, 0) << png.output;
 
   const GrayImage reference = ReadGrayPng(dir / "reference.png");
-  ASSERT_EQ(reference.error, "");
   const pclxl_render::RenderedJob rendered = pclxl_render::RenderJobPages(ReadFile(dir / "page.pxl"));
   fs::remove_all(dir);
-  ASSERT_EQ(rendered.error, "");
-  ASSERT_EQ(rendered.pages.size(), 1u);
+  EXPECT_EQ(reference.error, "");
+  EXPECT_EQ(rendered.error, "");
+  if (!reference.error.empty() || rendered.pages.size() != 1) {
+    ADD_FAILURE() << rendered.pages.size() << " pages rendered";
+    return a;
+  }
   const pclxl_render::Page& page = rendered.pages[0];
-  ASSERT_EQ(page.width, reference.width);
-  ASSERT_EQ(page.height, reference.height);
-
-  long inked = 0, same = 0;
+  EXPECT_EQ(page.width, reference.width);
+  EXPECT_EQ(page.height, reference.height);
+  if (page.width != reference.width || page.height != reference.height) return a;
   for (int y = 0; y < page.height; ++y) {
     for (int x = 0; x < page.width; ++x) {
-      inked += reference.At(x, y) < 128;
-      same += reference.At(x, y) == page.At(x, y);
+      a.inked += reference.At(x, y) < 128;
+      a.same += reference.At(x, y) == page.At(x, y);
     }
   }
-  const long pixels = static_cast<long>(page.width) * page.height;
-  const long missing = Unmatched(reference, page, true), extra = Unmatched(reference, page, false);
-  std::cout << "page " << page.width << "x" << page.height << ": " << same * 100.0 / pixels
-            << "% of pixels the same gray; unmatched within 2 pixels: " << missing << " of ghostscript's, " << extra
-            << " of the renderer's\n";
-  ASSERT_GT(inked, pixels / 20) << "ghostscript's page is nearly blank";
-  EXPECT_LE(missing, 40) << "shapes of ghostscript's page missing or misplaced on the renderer's";
-  EXPECT_LE(extra, 40) << "shapes on the renderer's page that ghostscript's lacks";
+  a.pixels = static_cast<long>(page.width) * page.height;
+  a.missing = Unmatched(reference, page, true);
+  a.extra = Unmatched(reference, page, false);
+  std::cout << "page " << page.width << "x" << page.height << " at " << dpi << " dpi: " << a.same * 100.0 / a.pixels
+            << "% of pixels the same gray; unmatched within 2 pixels: " << a.missing << " of ghostscript's, "
+            << a.extra << " of the renderer's; agreement " << a.Percent() << "%\n";
+  return a;
+}
+
+TEST(GhostscriptAgreement, RendersGhostscriptsPclXlAsGhostscriptRastersThePage) {
+  if (!HaveGhostscript()) GTEST_SKIP() << "ghostscript (gs) is not installed; install the package ghostscript";
+  const Agreement a = CompareWithGhostscript(kPage, 150);
+  ASSERT_GT(a.inked, a.pixels / 20) << "ghostscript's page is nearly blank";
+  EXPECT_LE(a.missing, 40) << "shapes of ghostscript's page missing or misplaced on the renderer's";
+  EXPECT_LE(a.extra, 40) << "shapes on the renderer's page that ghostscript's lacks";
+}
+
+// Agreement is the share of pixels that have a match (the measure above)
+// on the other page.
+TEST(GhostscriptAgreement, RendersGhostscriptsTextAsGhostscriptRastersIt) {
+  if (!HaveGhostscript()) GTEST_SKIP() << "ghostscript (gs) is not installed; install the package ghostscript";
+  const Agreement a = CompareWithGhostscript(kTextPage, 300);
+  ASSERT_GT(a.inked, a.pixels / 100) << "ghostscript's page is nearly blank";
+  EXPECT_GE(a.Percent(), 99.0);
+  EXPECT_LE(a.missing + a.extra, a.inked / 100) << "glyphs missing or misplaced";
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST_F(RenderCommand, FailsWithTheFileOffsetAndOperator) {
   const ProgramRun run = Render(job.string() + " --out " + (root() / "pages").string());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output,
-            "k460 render: " + job.string() + ": byte " + std::to_string(at) + ", SetFont: text is not rendered\n");
+            "k460 render: " + job.string() + ": byte " + std::to_string(at) +
+                ", SetFont: FontUndefined: the font \"A\" is neither downloaded nor resident\n");
 }
 
 TEST_F(RenderCommand, FailsOnWhatIsNoJob) {

@@ -22,9 +22,12 @@ inline constexpr std::uint8_t BeginSession = 0x41, EndSession = 0x42, BeginPage 
                               SetSourceTxMode = 0x7C, SetClipMode = 0x7F, CloseSubPath = 0x84, NewPath = 0x85,
                               PaintPath = 0x86, BezierPath = 0x93, Ellipse = 0x98, LinePath = 0x9B,
                               LineRelPath = 0x9D, Pie = 0x9E, Rectangle = 0xA0, RectanglePath = 0xA1,
-                              RoundRectangle = 0xA2, Text = 0xA8, BeginImage = 0xB0, ReadImage = 0xB1,
+                              RoundRectangle = 0xA2, Text = 0xA8, TextPath = 0xA9, BeginImage = 0xB0, ReadImage = 0xB1,
                               EndImage = 0xB2, BeginRastPattern = 0xB3, ReadRastPattern = 0xB4,
-                              EndRastPattern = 0xB5;
+                              EndRastPattern = 0xB5, BeginFontHeader = 0x4F, ReadFontHeader = 0x50,
+                              EndFontHeader = 0x51, BeginChar = 0x52, ReadChar = 0x53, EndChar = 0x54,
+                              RemoveFont = 0x55, SetCharAttributes = 0x56, SetCharAngle = 0x64,
+                              SetCharScale = 0x65, SetCharShear = 0x66, SetCharBoldValue = 0x7D;
 }  // namespace op
 namespace at {
 inline constexpr std::uint8_t PaletteDepth = 0x02, ColorSpace = 0x03, NullBrush = 0x04, NullPen = 0x05,
@@ -40,7 +43,10 @@ inline constexpr std::uint8_t PaletteDepth = 0x02, ColorSpace = 0x03, NullBrush 
                               DestinationSize = 0x67, PatternPersistence = 0x68, PatternDefineID = 0x69,
                               SourceHeight = 0x6B, SourceWidth = 0x6C, StartLine = 0x6D, PadBytesMultiple = 0x6E,
                               DataOrg = 0x82, Measure = 0x86, SourceType = 0x88, UnitsPerMeasure = 0x89,
-                              FontName = 0xA8, CharSize = 0xA6, SymbolSet = 0xAA;
+                              FontName = 0xA8, CharSize = 0xA6, SymbolSet = 0xAA, CharAngle = 0xA1,
+                              CharCode = 0xA2, CharDataSize = 0xA3, CharScale = 0xA4, CharShear = 0xA5,
+                              FontHeaderLength = 0xA7, FontFormat = 0xA9, TextData = 0xAB, WritingMode = 0xAD,
+                              XSpacingData = 0xAF, YSpacingData = 0xB0, CharBoldValue = 0xB1;
 }  // namespace at
 
 class Writer {
@@ -67,6 +73,11 @@ class Writer {
   Writer& UInt16Array(const std::vector<std::uint16_t>& v) {
     Tag(0xC9).Tag(0xC1).Word(static_cast<std::uint16_t>(v.size()));
     for (std::uint16_t w : v) Word(w);
+    return *this;
+  }
+  Writer& SInt16Array(const std::vector<std::int16_t>& v) {
+    Tag(0xCB).Tag(0xC1).Word(static_cast<std::uint16_t>(v.size()));
+    for (std::int16_t w : v) Word(static_cast<std::uint16_t>(w));
     return *this;
   }
   Writer& Attr(std::uint8_t id) { return Tag(0xF8).Byte(id); }
