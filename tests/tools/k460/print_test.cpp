@@ -13,10 +13,12 @@
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_program.h"
 #include "tools/pclxl_reader/pclxl_reader.h"
+#include "tools/pclxl_render/pclxl_render.h"
 
 namespace {
 
 namespace pclxl = k460::pclxl;
+namespace pclxl_render = k460::pclxl_render;
 
 using CommandRun = k460::testing::ProgramRun;
 
@@ -213,12 +215,11 @@ TEST_F(PrintCommandTest, HostBasedDriverWritesOneSheetPerPageWithWhatWasDrawn) {
 namespace {
 
 // Each page of a PCL XL job: its BeginPage's paper (the MediaSize
-// enumeration, -1 for a named or custom size), its orientation (0 portrait,
-// 1 landscape) and the points where its drawing starts (SetCursor).
+// enumeration, -1 for a named or custom size) and its orientation (0
+// portrait, 1 landscape).
 struct XlPage {
   int mediaSize = -1;
   int orientation = -1;
-  std::vector<std::pair<double, double>> cursors;
 };
 
 const pclxl::Attribute* AttributeOf(const pclxl::Operator& op, std::string_view name) {
@@ -238,44 +239,44 @@ std::vector<XlPage> XlPages(const pclxl::Job& job) {
       const auto* media = AttributeOf(*op, "MediaSize");
       if (media && media->value.type == pclxl::DataType::UByte) page.mediaSize = int(media->value.numbers.at(0));
       if (const auto* turn = AttributeOf(*op, "Orientation")) page.orientation = int(turn->value.numbers.at(0));
-    } else if (name == "SetCursor" && !pages.empty()) {
-      if (const auto* point = AttributeOf(*op, "Point"))
-        pages.back().cursors.emplace_back(point->value.numbers.at(0), point->value.numbers.at(1));
     }
   }
   return pages;
-}
-
-// Drawing that starts within the rectangle (page coordinates of the job).
-int CursorsWithin(const XlPage& page, double left, double top, double right, double bottom) {
-  int n = 0;
-  for (const auto& [x, y] : page.cursors) n += x >= left && x < right && y >= top && y < bottom;
-  return n;
 }
 
 // PCL XL's MediaSize and Orientation enumerations.
 constexpr int kLetter = 0, kA4 = 2, kA3 = 5, kA5 = 16;
 constexpr int kPortrait = 0, kLandscape = 1;
 
-// Text is drawn: the sample's heading reaches the PCL XL page as glyph
-// drawing where the heading stands (20 mm, 25 mm baseline: page origin
-// 100 dots), and a page that draws nothing is still a page.
+// Ink within the rectangle of a rendered sheet.
+long InkWithin(const pclxl_render::Page& page, int left, int top, int right, int bottom) {
+  long ink = 0;
+  for (int y = std::max(0, top); y < std::min(page.height, bottom); ++y)
+    for (int x = std::max(0, left); x < std::min(page.width, right); ++x) ink += page.At(x, y) < 128;
+  return ink;
+}
+
+// Text is drawn: the sample's heading is on the sheet where it stands (20 mm,
+// 25 mm baseline; its capitals 470 to 590 dots down), as an independent PCL
+// XL renderer draws the job, and a page that draws nothing is still a page.
 TEST_F(PrintCommandTest, TextReachesThePclXlPage) {
   CommandRun run = K460("print -q --driver xlgraph --output " + Output() + " " + Sample("sample.k460"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("not drawn"), std::string::npos) << run.output;
-  std::vector<XlPage> pages = XlPages(ReadJob());
-  ASSERT_EQ(pages.size(), 2u);
-  // The heading's capitals span 470..590 dots down the page and run from 472 dots right.
-  EXPECT_GT(CursorsWithin(pages[0], 372, 350, 2400, 495), 50);
+  auto rendered = pclxl_render::RenderJobPages(ReadHostFile(Output()));
+  ASSERT_EQ(rendered.error, "");
+  ASSERT_EQ(rendered.pages.size(), 2u);
+  EXPECT_GT(InkWithin(rendered.pages[0], 472, 470, 2500, 595), 20000) << "the heading";
+  EXPECT_EQ(InkWithin(rendered.pages[0], 472, 380, 2500, 465), 0) << "nothing above it";
 
   std::ofstream(root() / "blank.k460") << "page A4\npage A4\nfont \"Arial\" 20pt\ntext 20mm 25mm \"Hello\"\n";
   run = K460("print -q --driver xlgraph --output " + Output() + " " + (root() / "blank.k460").string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  pages = XlPages(ReadJob());
-  ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(CursorsWithin(pages[0], 1, 1, 1e9, 1e9), 0) << "the blank page (its set-up puts the cursor at 0, 0)";
-  EXPECT_GT(CursorsWithin(pages[1], 372, 350, 1200, 495), 20);
+  rendered = pclxl_render::RenderJobPages(ReadHostFile(Output()));
+  ASSERT_EQ(rendered.error, "");
+  ASSERT_EQ(rendered.pages.size(), 2u);
+  EXPECT_EQ(InkWithin(rendered.pages[0], 0, 0, 1 << 20, 1 << 20), 0) << "the blank page";
+  EXPECT_GT(InkWithin(rendered.pages[1], 472, 450, 1300, 600), 2000) << "Hello";
 }
 
 // Each page prints on the paper it asks for, unless the person fixed the
