@@ -33,7 +33,7 @@ namespace fontmetrics {
 
 // The PCL font selection of a face, without pitch and height (the driver adds
 // them): symbol set, spacing, style, stroke weight and typeface, as
-// "\x1B(19K\x1B(s1p0s0b24580T".
+// "\x1B(19U\x1B(s1p0s0b24580T".
 std::string SelectionString(const ResidentFace& face, bool fixedPitch);
 
 std::vector<unsigned char> BuildPfm(const ResidentFace& face, const FaceMetrics& metrics);

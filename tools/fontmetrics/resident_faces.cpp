@@ -17,7 +17,7 @@ enum : uint16_t {
   kZapfChancery = 45099, kZapfDingbats = 45101,
 };
 
-constexpr const char* kLatin = "19K";
+constexpr const char* kLatin = "19U";  // Windows Latin 1, the code page the text is sent in
 
 // Which installed font stands in for which face: the URW base 35 fonts have
 // the metrics of the PostScript faces and Liberation those of Arial and

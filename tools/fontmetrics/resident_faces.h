@@ -18,7 +18,7 @@ struct ResidentFace {
   bool condensed;
   Family family;
   uint16_t typeface;        // PCL typeface number
-  const char* symbolSet;    // PCL symbol set ("19K"); symbol faces have their own
+  const char* symbolSet;    // PCL symbol set ("19U"); symbol faces have their own
 };
 
 // Rows 1 .. 78 in order (index 0 is row 1).

@@ -93,7 +93,8 @@ constexpr BYTE kShiftJisCharSet = 128;
 constexpr LONG kMetricEm = 2048;
 
 // The Japanese faces have no metrics resource: Shift-JIS text in the
-// printer's Japanese symbol set, the single-byte characters half an em wide.
+// printer's Shift-JIS symbol set 19K, the single-byte characters half an em
+// wide. (The resident faces take Windows Latin 1, 19U, from their metrics.)
 struct JapaneseFace {
   const char* selection;
   BOOL bFixedPitch;

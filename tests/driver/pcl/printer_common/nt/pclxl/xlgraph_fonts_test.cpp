@@ -152,7 +152,7 @@ TEST_F(XlFontsTest, FactsOfRowsTakeTheSymbolSetOfTheirSelectionString) {
     BYTE charSet;
     BOOL fixed;
   };
-  for (const Case& c : {Case{kArial, 619, 0, FALSE}, Case{kCourier, 619, 0, TRUE}, Case{kSymbol, 621, 2, FALSE},
+  for (const Case& c : {Case{kArial, 629, 0, FALSE}, Case{kCourier, 629, 0, TRUE}, Case{kSymbol, 621, 2, FALSE},
                         Case{kWingdings, 18540, 2, FALSE}, Case{kZapfDingbats, 460, 2, FALSE},
                         Case{79, 619, 128, TRUE}, Case{82, 619, 128, FALSE}}) {
     XlDeviceFontFacts facts{};
@@ -162,7 +162,8 @@ TEST_F(XlFontsTest, FactsOfRowsTakeTheSymbolSetOfTheirSelectionString) {
     EXPECT_EQ(facts.bFixedPitch, c.fixed) << c.row;
   }
   EXPECT_EQ(XL_SymbolSetOf("\x1B(19K\x1B(s1p0s0b28752T"), 619);
-  EXPECT_STREQ(XL_DeviceFontSelection(pdev, kHelvetica), "\x1B(19K\x1B(s1p0s0b24580T");
+  EXPECT_STREQ(XL_DeviceFontSelection(pdev, kHelvetica), "\x1B(19U\x1B(s1p0s0b24580T");
+  EXPECT_STREQ(XL_DeviceFontSelection(pdev, 81), "\x1B(19K\x1B(s1p0s0b28752T");
   XlDeviceFontFacts facts{};
   EXPECT_FALSE(XL_DeviceFontFacts(pdev, 0, &facts));
   EXPECT_FALSE(XL_DeviceFontFacts(pdev, 83, &facts));
