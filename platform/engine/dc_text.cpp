@@ -203,6 +203,13 @@ std::optional<char32_t> DeviceContext::MissingCharacter(std::u16string_view text
   return missing;
 }
 
+std::vector<std::u16string> DeviceContext::DeviceFontFaces() {
+  std::vector<std::u16string> faces;
+  if (!state_->device || !state_->driver) return faces;
+  for (const DeviceFontEntry& entry : DeviceFonts(*state_->device)) faces.push_back(entry.name);
+  return faces;
+}
+
 bool RenderText(DeviceState& state, SURFOBJ* so, const Region& region, ULONG uniq, POINTL brushOrigin,
                 const TextCommand& command, POINTL bandOrigin) {
   EngineFont* font = RealizeFont(state, command.font);

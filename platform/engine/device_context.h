@@ -271,6 +271,9 @@ class DeviceContext {
   // has a glyph for (the first of all when no font can be realised at all);
   // none when every character can be drawn.
   std::optional<char32_t> MissingCharacter(std::u16string_view text, const Font& font);
+  // The face names of the driver's device fonts in the driver's order, as
+  // an application enumerating the printer's fonts sees them.
+  std::vector<std::u16string> DeviceFontFaces();
 
  private:
   DeviceContext();

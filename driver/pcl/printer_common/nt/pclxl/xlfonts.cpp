@@ -21,10 +21,12 @@ void LoadDeviceFontTable(PDEV* pdev) {
   XlFontState& f = pdev->fonts;
   f.cLoadedFonts = 0;
   f.hModule = LoadLibraryW(u"xlgraph");
-  if (!f.hModule || f.cDeviceFonts == 0) return;
-  f.pFontTable = static_cast<DeviceFontRow*>(HEAPALLOC(pdev->pPool, sizeof(DeviceFontRow) * (f.cDeviceFonts + 1)));
+  if (!f.hModule) return;
+  // Every row is loaded, offered to applications or not: the watermark and
+  // the substitution of TrueType faces print in resident fonts in any mode.
+  f.pFontTable = static_cast<DeviceFontRow*>(HEAPALLOC(pdev->pPool, sizeof(DeviceFontRow) * (XL_DEVICE_FONT_COUNT + 1)));
   if (!f.pFontTable) return;
-  for (ULONG font = 1; font <= f.cDeviceFonts; ++font) {
+  for (ULONG font = 1; font <= XL_DEVICE_FONT_COUNT; ++font) {
     HRSRC info = FindResourceW(f.hModule, MAKEINTRESOURCEW(font), MAKEINTRESOURCEW(XL_FONT_METRICS_RESOURCE));
     HGLOBAL data = info ? LoadResource(f.hModule, info) : nullptr;
     const void* metrics = data ? LockResource(data) : nullptr;

@@ -24,6 +24,8 @@ struct DeviceFontRow {
   const BYTE* pMetrics;
   DWORD cbMetrics;
   WCHAR* pFaceName;  // XL_FACE_NAME_CHARS characters
+  IFIMETRICS* pIfi;  // built on the engine's first question
+  FD_KERNINGPAIR* pKerning;  // 6-byte pairs closed by a zero pair, built likewise
 };
 
 // One downloaded TrueType font.
@@ -45,7 +47,7 @@ struct XlFontState {
   HMODULE hModule;             // xlgraph itself, for the metrics resources
   ULONG cDeviceFonts;          // fonts offered to the engine (78 or 0)
   ULONG cLoadedFonts;          // rows 1 .. cLoadedFonts hold metrics
-  DeviceFontRow* pFontTable;   // cDeviceFonts + 1 rows; row 0 unused
+  DeviceFontRow* pFontTable;   // XL_DEVICE_FONT_COUNT + 1 rows; row 0 unused
   TTDownloadEntry* pDownloads;  // XL_DOWNLOAD_SLOTS entries, used as a ring
   ULONG cDownloaded;           // entries in use
   ULONG iNextDownload;         // entry taken next
@@ -62,8 +64,9 @@ inline SIZE_T MappedIndexBytes(ULONG cGlyphs) { return SIZE_T(cGlyphs) * sizeof(
 // The empty download table of a new device, from its pool. FALSE when the
 // pool is out of memory.
 BOOL CreateDownloadTable(PDEV* pdev);
-// Loads xlgraph and the metrics of each resident font as far as they exist;
-// stops quietly at the first font without metrics or memory.
+// Loads xlgraph and the metrics of each resident font as far as they exist
+// (all of them, whether offered to the engine or not); stops quietly at the
+// first font without metrics or memory.
 void LoadDeviceFontTable(PDEV* pdev);
 // Releases the module loaded for the metrics.
 void ReleaseDeviceFontTable(PDEV* pdev);

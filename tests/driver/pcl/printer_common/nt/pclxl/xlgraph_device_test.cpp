@@ -441,12 +441,10 @@ TEST_F(XlDriverTest, DrawingNotDoneByTheDriverIsLeftToTheEngine) {
   SetLastError(0);
   EXPECT_FALSE(DrvCopyBits(&bitmap, &bitmap, nullptr, nullptr, &rect, &point));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-  // Fonts: the default glyph set only.
+  // Fonts: the default glyph set (the resident fonts' queries are tested with the fonts).
   DHPDEV dh = reinterpret_cast<DHPDEV>(pdev);
   ULONG_PTR id = 99;
   EXPECT_EQ(DrvQueryFontTree(dh, 0, 1, QFT_GLYPHSET, &id), DriverState().pDefaultGlyphSet);
-  EXPECT_EQ(DrvQueryFontTree(dh, 0, 1, QFT_KERNPAIRS, &id), nullptr);
-  EXPECT_EQ(DrvQueryFont(dh, 0, 1, &id), nullptr);
 }
 
 // A device that has printed one page of a document, and a new device for
