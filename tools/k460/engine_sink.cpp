@@ -120,12 +120,15 @@ void EngineSink::ClipPath(const print::Path& outline, print::FillMode mode) {
 
 void EngineSink::ResetClip() { dc_.ResetClip(); }
 
-// The face is the engine's by name (its catalogue maps the Windows and
-// PostScript names to installed fonts); characters it lacks come from the
-// linked faces, and a character no installed font has stops the job.
+// The face is the printer's own font of that name where the driver offers
+// one, as an application's font mapper prefers it; else the engine's by name
+// (its catalogue maps the Windows and PostScript names to installed fonts).
+// Characters it lacks come from the linked faces, and a character no
+// installed font has stops the job.
 void EngineSink::Text(const print::TextOp& op) {
   engine::Font font;
   font.face = Utf8ToUtf16(font_.face);
+  font.device = true;
   font.points = static_cast<FLOATL>(font_.size * placement_.scale / print::kUnitsPerPoint);
   font.bold = font_.bold;
   font.italic = font_.italic;
