@@ -60,24 +60,53 @@ std::unique_ptr<EngineFont> EngineFace(const Font& font, std::u16string_view fac
   return std::make_unique<EngineFont>(std::move(request));
 }
 
+// The style a device font has of its own, from its metrics.
+bool DeviceBold(const DeviceFontEntry& e) { return e.metrics && e.metrics->usWinWeight >= 600; }
+bool DeviceItalic(const DeviceFontEntry& e) { return e.metrics && (e.metrics->fsSelection & 0x0001); }
+
+// Whether the device font is of the family `face`: its very name, or the
+// name followed by style words ("Helvetica-BoldOblique", "Courier Bold").
+bool OfFamily(const std::u16string& name, std::u16string_view face) {
+  if (EqualsNoCase(name, face)) return true;
+  if (name.size() <= face.size() + 1 || !EqualsNoCase(std::u16string_view(name).substr(0, face.size()), face)) {
+    return false;
+  }
+  const char16_t separator = name[face.size()];
+  if (separator != u' ' && separator != u'-') return false;
+  static const std::u16string_view kStyleWords[] = {u"Bold",       u"Italic",      u"Oblique", u"BoldItalic",
+                                                    u"BoldOblique", u"Bold Italic", u"Roman"};
+  const std::u16string_view rest = std::u16string_view(name).substr(face.size() + 1);
+  for (std::u16string_view word : kStyleWords)
+    if (EqualsNoCase(rest, word)) return true;
+  return false;
+}
+
+// The driver's device font of the face: of its family, the one whose own
+// weight and slant are those asked for, else the one of that very name,
+// else the first of the family; what it lacks of the style is simulated.
 std::unique_ptr<EngineFont> DeviceFace(DeviceState& state, const Font& font, double em, SIZE resolution) {
   if (!state.device || !state.driver) return nullptr;
+  const DeviceFontEntry* chosen = nullptr;
+  int best = -1;
   for (const DeviceFontEntry& entry : DeviceFonts(*state.device)) {
-    if (!EqualsNoCase(entry.name, font.face)) continue;
-    FontRequest request;
-    request.face = entry.name;
-    request.emHeight = em;
-    request.escapement = font.escapement;
-    request.simulateBold = font.bold;
-    request.simulateItalic = font.italic;
-    request.resolution = resolution;
-    request.device = state.device;
-    request.deviceFace = entry.face;
-    request.deviceMetrics = entry.metrics;
-    request.deviceGlyphs = entry.glyphs;
-    return std::make_unique<EngineFont>(std::move(request));
+    if (!OfFamily(entry.name, font.face)) continue;
+    int score = (DeviceBold(entry) == font.bold) * 4 + (DeviceItalic(entry) == font.italic) * 2 +
+                EqualsNoCase(entry.name, font.face);
+    if (score > best) best = score, chosen = &entry;
   }
-  return nullptr;
+  if (!chosen) return nullptr;
+  FontRequest request;
+  request.face = chosen->name;
+  request.emHeight = em;
+  request.escapement = font.escapement;
+  request.simulateBold = font.bold && !DeviceBold(*chosen);
+  request.simulateItalic = font.italic && !DeviceItalic(*chosen);
+  request.resolution = resolution;
+  request.device = state.device;
+  request.deviceFace = chosen->face;
+  request.deviceMetrics = chosen->metrics;
+  request.deviceGlyphs = chosen->glyphs;
+  return std::make_unique<EngineFont>(std::move(request));
 }
 
 EngineFont* RealizeFont(DeviceState& state, const Font& font) {

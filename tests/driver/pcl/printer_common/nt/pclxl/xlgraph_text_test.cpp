@@ -143,5 +143,36 @@ TEST_F(XlTextTest, TurnedTextHasItsAngleAndBothSpacings) {
   }
 }
 
+// An application's font of a resident family prints in the resident face
+// of its weight and slant; only what the family lacks is simulated.
+TEST_F(XlTextTest, AResidentFamilyPrintsInTheFaceOfItsStyle) {
+  struct Case {
+    const char16_t* face;
+    bool bold, italic;
+    std::string font;  // the PCL XL name sent
+    std::string boldValue;
+  } cases[] = {
+      {u"Helvetica", true, false, "\"Helvetica     Bd\"", "SetCharBoldValue CharBoldValue=real32(0)"},
+      {u"Times", false, true, "\"Times         It\"", "SetCharBoldValue CharBoldValue=real32(0)"},
+      {u"Courier", true, true, "\"Courier     BdIt\"", "SetCharBoldValue CharBoldValue=real32(0)"},
+      {u"Arial", false, false, "\"Arial           \"", "SetCharBoldValue CharBoldValue=real32(0)"},
+      {u"Symbol", true, false, "\"Symbol          \"", "SetCharBoldValue CharBoldValue=real32(0.015)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.font));
+    std::string bytes = PrintPage(EngineDefaults(), [&](DeviceContext& dc) {
+      Font font = Face(c.face);
+      font.bold = c.bold;
+      font.italic = c.italic;
+      font.device = true;
+      EXPECT_TRUE(dc.TextOut({300, 400}, u"abc", font)) << GetLastError();
+    });
+    Lines items = DrawingItems(bytes);
+    EXPECT_NE(First(items, "SetFont").find(c.font), std::string::npos) << First(items, "SetFont");
+    EXPECT_EQ(First(items, "SetCharBoldValue"), c.boldValue);
+    EXPECT_EQ(Matching(items, "BeginFontHeader").size(), 0u) << "nothing downloaded";
+  }
+}
+
 }  // namespace
 }  // namespace xltest
