@@ -57,7 +57,11 @@ RasterFormat ReadRasterFormat(OperatorArgs& args, const ColorSpace& colorSpace) 
     if (!colorSpace.hasPalette) Fail(XlError::PaletteUndefined, "indexed pixels need a palette (SetColorSpace with PaletteData)");
     f.palette = colorSpace.paletteGray;
   } else {
-    if (f.bitsPerIndex != 8) Fail(XlError::NotRendered, "direct pixels of " + std::to_string(f.bitsPerIndex) + " bits are not rendered");
+    // Direct gray of one bit (0 black, 1 white) or eight; RGB of eight bits a component.
+    const bool oneBitGray = f.bitsPerIndex == 1 && !colorSpace.rgb;
+    if (f.bitsPerIndex != 8 && !oneBitGray) {
+      Fail(XlError::NotRendered, "direct pixels of " + std::to_string(f.bitsPerIndex) + " bits are not rendered");
+    }
     f.components = colorSpace.rgb ? 3 : 1;
   }
   return f;
@@ -153,6 +157,10 @@ void RasterCollector::StoreRow(unsigned line, const std::uint8_t* bytes) {
   std::uint8_t* out = gray_.data() + static_cast<std::size_t>(line) * format_.width;
   const RasterFormat& f = format_;
   for (unsigned x = 0; x < f.width; ++x) {
+    if (!f.indexed && f.bitsPerIndex == 1) {
+      out[x] = (bytes[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+      continue;
+    }
     if (!f.indexed) {
       const std::uint8_t* px = bytes + static_cast<std::size_t>(x) * f.components;
       out[x] = f.components == 3 ? Luminance(px[0], px[1], px[2]) : px[0];

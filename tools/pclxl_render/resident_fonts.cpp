@@ -13,6 +13,8 @@
 //   Letter Gothic                          -> Liberation Mono (fixed pitch)
 //   Univers                                -> Nimbus Sans, condensed: Nimbus Sans Narrow
 //   Wingdings                              -> none: its pictures exist in no installed face
+// The four Japanese faces come from fonts-ipafont: IPA Mincho and IPA
+// Gothic (with their proportional forms) stand in for MS Mincho and MS Gothic.
 #include "tools/pclxl_render/resident_fonts.h"
 
 #include <filesystem>
@@ -25,6 +27,7 @@ namespace {
 #define URW(f) "/usr/share/fonts/opentype/urw-base35/" f ".otf"
 #define URW_T1(f) "/usr/share/fonts/type1/urw-base35/" f ".t1"
 #define LIB(f) "/usr/share/fonts/truetype/liberation/Liberation" f ".ttf"
+#define IPA(f) "/usr/share/fonts/opentype/ipafont-" f ".ttf"
 
 constexpr ResidentFont kFonts[] = {
     {"Coronet         ", URW("Z003-MediumItalic"), false},
@@ -105,8 +108,12 @@ constexpr ResidentFont kFonts[] = {
     {"Wingdings       ", "", true},
     {"ZapfChanceryMdIt", URW("Z003-MediumItalic"), false},
     {"ZapfDingbats    ", URW_T1("D050000L"), true},
+    {"MS Mincho       ", IPA("mincho/ipam"), false},
+    {"MS Gothic       ", IPA("gothic/ipag"), false},
+    {"MS PMincho      ", IPA("mincho/ipamp"), false},
+    {"MS PGothic      ", IPA("gothic/ipagp"), false},
 };
-static_assert(std::size(kFonts) == 78);
+static_assert(std::size(kFonts) == 82);
 
 }  // namespace
 
@@ -122,7 +129,7 @@ std::string ResidentFontFile(const ResidentFont& font) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(font.file, error)) {
     Fail(XlError::FontUndefined, "the face that stands in for \"" + name + "\", " + font.file +
-                                     ", is not installed (packages fonts-urw-base35 and fonts-liberation)");
+                                     ", is not installed (packages fonts-urw-base35, fonts-liberation and fonts-ipafont)");
   }
   return font.file;
 }

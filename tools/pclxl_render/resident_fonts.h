@@ -1,5 +1,6 @@
-// The printer's 78 resident fonts by their PCL XL names, each drawn with the
-// face this machine has that is metric-compatible with it, or the nearest.
+// The printer's 78 resident fonts and its four Japanese faces by their PCL
+// XL names, each drawn with the face this machine has that is
+// metric-compatible with it, or the nearest.
 #pragma once
 
 #include <string>

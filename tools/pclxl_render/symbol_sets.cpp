@@ -12,14 +12,14 @@ namespace k460::pclxl_render {
 namespace {
 
 constexpr unsigned kAscii = 21, kLatin1 = 14, kRoman8 = 277, kPc8 = 341, kWindowsLatin1 = 629, kUnicode = 590,
-                   kSymbol = 621, kDingbats = 460, kWingdings = 18540;
+                   kSymbol = 621, kDingbats = 460, kWingdings = 18540, kShiftJis = 619;
 
 constexpr SymbolSet kSets[] = {
     {kAscii, "0U", SymbolSetKind::Text},          {kLatin1, "0N", SymbolSetKind::Text},
     {kRoman8, "8U", SymbolSetKind::Text},         {kPc8, "10U", SymbolSetKind::Text},
     {kWindowsLatin1, "19U", SymbolSetKind::Text}, {kUnicode, "18N", SymbolSetKind::Text},
     {kSymbol, "19M", SymbolSetKind::Symbol},      {kDingbats, "14L", SymbolSetKind::Dingbats},
-    {kWingdings, "579L", SymbolSetKind::Dingbats},
+    {kWingdings, "579L", SymbolSetKind::Dingbats},  {kShiftJis, "19K", SymbolSetKind::Text},
 };
 
 const char* CharsetOf(unsigned number) {
@@ -68,6 +68,24 @@ const Table& TableOf(unsigned number) {
   return it->second;
 }
 
+// Japanese Windows (Shift-JIS, code page 932): one-byte codes, and
+// double-byte ones with their lead byte high.
+std::optional<char32_t> ShiftJisToUnicode(unsigned code) {
+  if (code < 0x20 || code > 0xFFFF) return std::nullopt;
+  char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code)};
+  const std::size_t inBytes = code > 0xFF ? 2 : 1;
+  char* inp = code > 0xFF ? in : in + 1;
+  unsigned char out[4] = {};
+  char* outp = reinterpret_cast<char*>(out);
+  std::size_t inLeft = inBytes, outLeft = 4;
+  iconv_t cd = iconv_open("UTF-32LE", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  const bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<std::size_t>(-1) && outLeft == 0;
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  return out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+}
+
 }  // namespace
 
 const SymbolSet* FindSymbolSet(unsigned number) {
@@ -81,6 +99,7 @@ std::optional<char32_t> CodeToUnicode(const SymbolSet& set, unsigned code) {
     if (code < 0x20 || (code >= 0xD800 && code < 0xE000)) return std::nullopt;
     return static_cast<char32_t>(code);
   }
+  if (set.number == kShiftJis) return ShiftJisToUnicode(code);
   if (code > 255) return std::nullopt;
   const char32_t c = TableOf(set.number)[code];
   if (c == 0) return std::nullopt;

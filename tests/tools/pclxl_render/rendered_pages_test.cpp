@@ -246,6 +246,19 @@ const std::vector<PageCase>& Cases() {
        },
        {{10, 10, 20, 20, 100}, {20, 10, 30, 20, 0}, {30, 10, 40, 20, 100}, {40, 10, 50, 20, 0x40},
         {0, 20, 100, 100, 100}}},
+      // One-bit direct gray under ROP 0xE2 (the source's white bits take the
+      // brush, its black ones leave the page): glyphs drawn as images.
+      {"OneBitDirectImageSelectsTheBrush",
+       [](Writer& w) {
+         Brush(w, 100);
+         Rect(w, 0, 0, 100, 100);
+         Brush(w, 0);
+         Rop(w, 0xE2);
+         Cursor(w, 10, 10);
+         Image(w, 0, 0, 4, 1, 40, 10, 0, std::string("\xA0\x00\x00\x00", 4));
+       },
+       {{10, 10, 20, 20, 0}, {20, 10, 30, 20, 100}, {30, 10, 40, 20, 0}, {40, 10, 50, 20, 100},
+        {0, 20, 100, 100, 100}}},
       {"ClipRectangleInterior",
        [](Writer& w) {
          ClipRectangle(w, 20, 30, 60, 70, 0);

@@ -273,5 +273,53 @@ TEST_F(XlPrintTest, VectorPagesLookAsTheEngineDrawsThem) {
   }
 }
 
+// Text in every TrueType mode: a resident face, a TrueType face, a Japanese
+// face and the watermark, each where it belongs on the page as an
+// independent PCL XL renderer draws the job.
+TEST_F(XlPrintTest, TextPrintsInEveryModeWithTheWatermarkOverIt) {
+  const std::filesystem::path file = root() / "text.k460";
+  std::ofstream(file) << "unit mm\npage A4 portrait\nfont \"Helvetica\" 14pt\ntext 20 30 \"Resident Helvetica text\"\n"
+                         "font \"DejaVu Sans\" 14pt\ntext 20 50 \"Downloaded DejaVu Sans text\"\n"
+                         "font \"MS Gothic\" 14pt\ntext 20 70 \"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8\"\n";
+  const std::string watermark =
+      " --set pvWatermarkIndex=1 --set pvWatermark.szText=CONFIDENTIAL --set pvWatermark.szFaceName=Helvetica"
+      " --set pvWatermark.lFontSize=60 --set pvWatermark.lAngle=45 --set pvWatermark.lGrayLevel=200"
+      " --set pvWatermark.lPosition=1";
+  struct Case {
+    int mode;
+    std::vector<std::string> fonts;  // the start of each SetFont's name, in order
+  } cases[] = {
+      {0, {"\"Helvetica", "\"OT:", "\"MS Gothic", "\"Helvetica"}},
+      {1, {"\"OT:", "\"OT:", "\"OT:", "\"Helvetica"}},
+      {2, {"\"BM:", "\"BM:", "\"BM:", "\"Helvetica"}},
+      {3, {"\"Helvetica"}},  // the glyphs are images; the watermark keeps its resident face
+  };
+  auto device = [](double mm) { return static_cast<int>(std::lround(mm * 600 / 25.4)); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("TrueType mode " + std::to_string(c.mode));
+    std::string job = Print(file.string(), "--set pvTrueTypeMode=" + std::to_string(c.mode) + watermark);
+    std::vector<std::string> fonts;
+    for (const auto& item : Matching(Items(job), "SetFont")) fonts.push_back(item.substr(item.find('"')));
+    ASSERT_EQ(fonts.size(), c.fonts.size());
+    for (size_t i = 0; i < fonts.size(); ++i) EXPECT_TRUE(fonts[i].starts_with(c.fonts[i])) << fonts[i];
+    auto rendered = k460::pclxl_render::RenderJobPages(job);
+    ASSERT_EQ(rendered.error, "");
+    ASSERT_EQ(rendered.pages.size(), 1u);
+    const auto& page = rendered.pages[0];
+    auto count = [&](int x0, int y0, int x1, int y1, int low, int high) {
+      long n = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += page.At(x, y) >= low && page.At(x, y) <= high;
+      return n;
+    };
+    for (double baseline : {30.0, 50.0, 70.0}) {
+      EXPECT_GT(count(device(20), device(baseline - 5), device(80), device(baseline + 1), 0, 100), 3000)
+          << "the text on the baseline at " << baseline << " mm";
+    }
+    // The watermark's gray across the middle of the page.
+    EXPECT_GT(count(device(70), device(120), device(140), device(180), 180, 220), 100000) << "the watermark";
+  }
+}
+
 }  // namespace
 }  // namespace xltest
