@@ -174,5 +174,51 @@ TEST_F(XlTextTest, AResidentFamilyPrintsInTheFaceOfItsStyle) {
   }
 }
 
+JobSettings WithWatermark(const char16_t* face, bool firstPageOnly) {
+  JobSettings js = EngineDefaults();
+  js.pv.pvWatermarkIndex = 1;
+  js.pv.pvWatermarkFirstPageOnly = firstPageOnly ? 1 : 0;
+  WatermarkRecord& wm = js.pv.pvWatermark;
+  std::u16string text = u"DRAFT", name = face;
+  std::fill(std::begin(wm.szText), std::end(wm.szText), u'\0');
+  std::fill(std::begin(wm.szFaceName), std::end(wm.szFaceName), u'\0');
+  std::copy(text.begin(), text.end(), wm.szText);
+  std::copy(name.begin(), name.end(), wm.szFaceName);
+  wm.lFontSize = 72;
+  wm.lAngle = 30;
+  wm.lGrayLevel = 180;
+  wm.lPosition = 1;
+  return js;
+}
+
+// The watermark: in a resident face on every page (or the first), its font
+// and gray sent once a page; a face the printer lacks draws nothing.
+TEST_F(XlTextTest, TheWatermarkIsDrawnInAResidentFaceOnItsPages) {
+  struct Case {
+    const char* name;
+    JobSettings js;
+    std::vector<size_t> texts;  // Text operators on each page
+  } cases[] = {
+      {"every page", WithWatermark(u"Helvetica", false), {1, 1}},
+      {"the first page only", WithWatermark(u"Helvetica", true), {1, 0}},
+      {"a face the printer lacks", WithWatermark(u"No Such Face", false), {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto blank = [](DeviceContext&) {};
+    std::vector<Lines> pages = PageDrawings(PrintPages(c.js, {blank, blank}));
+    ASSERT_EQ(pages.size(), 2u);
+    for (size_t p = 0; p < 2; ++p) {
+      Lines names = Names(pages[p]);
+      EXPECT_EQ(Count(names, "Text"), c.texts[p]) << "page " << p + 1;
+      if (c.texts[p] == 0) continue;
+      EXPECT_EQ(Matching(pages[p], "SetFont"), Lines{"SetFont FontName=ubyte_array[16] \"Helvetica       \" "
+                                                     "CharSize=real32(600) SymbolSet=uint16(629)"});
+      EXPECT_EQ(Matching(pages[p], "SetBrushSource"), Lines{"SetBrushSource GrayLevel=ubyte(180)"});
+      EXPECT_EQ(First(pages[p], "SetCharAngle"), "SetCharAngle CharAngle=sint16(30)");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace xltest
