@@ -220,5 +220,37 @@ TEST_F(XlTextTest, TheWatermarkIsDrawnInAResidentFaceOnItsPages) {
   }
 }
 
+// In automatic TrueType mode a TrueType face the printer has is printed
+// with the resident face, a Japanese face with the Japanese resident face
+// unless a character has no code in code page 932; with substitution off,
+// or in the other modes, the font is downloaded.
+TEST_F(XlTextTest, TrueTypeFacesAreSubstitutedByResidentOnes) {
+  JobSettings noSubstitution = EngineDefaults();
+  noSubstitution.pv.pvDeviceFontSubstitution = 0;
+  struct Case {
+    const char* name;
+    JobSettings js;
+    const char16_t* face;
+    std::u16string text;
+    std::string font;  // the start of the name SetFont sends
+  } cases[] = {
+      {"Arial by the resident Arial", EngineDefaults(), u"Arial", u"Text", "\"Arial           \""},
+      {"Arial downloaded without substitution", noSubstitution, u"Arial", u"Text", "\"OT:"},
+      {"Arial downloaded in outline mode", WithTrueTypeMode(1), u"Arial", u"Text", "\"OT:"},
+      {"MS Gothic by the Japanese resident face", EngineDefaults(), u"MS Gothic", u"\u65E5\u672C", "\"MS Gothic       \""},
+      {"MS Mincho by its Japanese name", EngineDefaults(), u"\uFF2D\uFF33 \u660E\u671D", u"\u65E5", "\"MS Mincho       \""},
+      {"a character without a code in 932: downloaded", EngineDefaults(), u"MS Gothic", u"\u65E5\u20AC", "\"OT:"},
+      {"DejaVu Sans, which the printer lacks", EngineDefaults(), u"DejaVu Sans", u"Text", "\"OT:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = PrintPage(c.js, [&](DeviceContext& dc) {
+      EXPECT_TRUE(dc.TextOut({300, 400}, c.text, Face(c.face))) << GetLastError();
+    });
+    const std::string setFont = First(DrawingItems(bytes), "SetFont");
+    EXPECT_EQ(setFont.substr(setFont.find('"'), c.font.size()), c.font) << setFont;
+  }
+}
+
 }  // namespace
 }  // namespace xltest
