@@ -162,6 +162,14 @@ TEST(GhostscriptAgreement, RendersGhostscriptsPclXlAsGhostscriptRastersThePage) 
   EXPECT_LE(a.extra, 40) << "shapes on the renderer's page that ghostscript's lacks";
 }
 
+// The same page at 300 dpi, measured by the share of pixels with a match.
+TEST(GhostscriptAgreement, RendersGhostscriptsPclXlAt300Dpi) {
+  if (!HaveGhostscript()) GTEST_SKIP() << "ghostscript (gs) is not installed; install the package ghostscript";
+  const Agreement a = CompareWithGhostscript(kPage, 300);
+  ASSERT_GT(a.inked, a.pixels / 20) << "ghostscript's page is nearly blank";
+  EXPECT_GE(a.Percent(), 99.0);
+}
+
 // Agreement is the share of pixels that have a match (the measure above)
 // on the other page.
 TEST(GhostscriptAgreement, RendersGhostscriptsTextAsGhostscriptRastersIt) {
