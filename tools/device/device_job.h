@@ -21,6 +21,7 @@ struct PageRecord {
   std::string thumbnail;
   int thumbnailWidth = 0, thumbnailHeight = 0;
   int copies = 1;  // raw-port jobs: the page's copies times PJL COPIES
+  bool errorPage = false;  // the page the device printed to report a job's error
 };
 
 struct SettingsBlock {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/device/error_page.h"
 #include "tools/device/page_images.h"
 #include "tools/pclxl_render/page_shrink.h"
 #include "tools/pclxl_render/pclxl_render.h"
@@ -60,9 +61,20 @@ PdlOutcome PrintPclXl(const PdlJob& job, const std::filesystem::path& folder, in
     return true;
   });
   if (!failure.empty()) return {false, failure};
-  if (!error.empty()) return {false, "PCL XL error: " + error};
-  if (number == 0) return {false, "PCL XL error: the job holds no page"};
-  return {true, ""};
+  const std::string message = !error.empty() ? error : number == 0 ? std::string("the job holds no page") : "";
+  if (message.empty()) return {true, ""};
+  // As a printer does, the device prints an error page after the pages it printed.
+  if (number < maxPages) {
+    render::RenderJob(ErrorPageJob(message), {dpi}, [&](render::Page&& page) {
+      ++number;
+      PageRecord record{number, page.width, page.height, static_cast<int>(dpi.value_or(0)), 0,
+                        NumberedFile("page", number, "png"), NumberedFile("thumb", number, "png"), 0, 0};
+      record.errorPage = true;
+      if (KeepPage(page, folder, record).empty()) onPage(record);
+      return false;
+    });
+  }
+  return {false, "PCL XL error: " + message};
 }
 
 }  // namespace

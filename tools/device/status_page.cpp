@@ -35,7 +35,8 @@ std::string Pages(const DeviceJob& job) {
             "\" data-page=\"" + std::to_string(page.number) +
             "\" onload=\"this.setAttribute('data-loaded', this.naturalWidth)\"></a><figcaption>" +
             std::to_string(page.number) + " · " + std::to_string(page.width) + "×" + std::to_string(page.height) +
-            (page.copies > 1 ? " · " + std::to_string(page.copies) + " copies" : "") + "</figcaption></figure>\n";
+            (page.copies > 1 ? " · " + std::to_string(page.copies) + " copies" : "") +
+            (page.errorPage ? " · error page" : "") + "</figcaption></figure>\n";
   }
   return html + "</div>\n";
 }

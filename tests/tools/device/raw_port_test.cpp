@@ -149,7 +149,7 @@ TEST_F(RawPortTest, EachJobOfAStreamIsAJobOfItsOwnAndBadOnesSayWhy) {
       {"first", device::JobState::Completed, 1, ""},
       {"pcl", device::JobState::Failed, 0, "PCL job received; this device does not draw PCL pages yet"},
       {"raw job", device::JobState::Failed, 0, "the data is in no language this device prints"},
-      {"cut short", device::JobState::Failed, 1, "PCL XL error: byte "},
+      {"cut short", device::JobState::Failed, 2, "PCL XL error: byte "},  // its first page and the error page
   };
   std::string stream = good + "\x1B%-12345X@PJL JOB NAME = \"pcl\"\r\n@PJL ENTER LANGUAGE = PCL\r\n\x1B" "E*p0x0Y" +
                        "\x1B%-12345Xplain text, no language\r\n" + cut;
@@ -163,6 +163,15 @@ TEST_F(RawPortTest, EachJobOfAStreamIsAJobOfItsOwnAndBadOnesSayWhy) {
     EXPECT_EQ(job.pages.size(), expected[i].pages);
     EXPECT_EQ(job.outcome.substr(0, expected[i].outcome.size()), expected[i].outcome) << job.outcome;
   }
+  // The error page names the error: its lines are text on an otherwise white page.
+  const device::DeviceJob& cutJob = jobs.front();
+  ASSERT_EQ(cutJob.pages.size(), 2u);
+  EXPECT_FALSE(cutJob.pages[0].errorPage);
+  EXPECT_TRUE(cutJob.pages[1].errorPage);
+  Picture errorPage = ReadPicture(Folder(cutJob) / cutJob.pages[1].image);
+  long ink = 0;
+  for (png_byte g : errorPage.gray) ink += g < 128;
+  EXPECT_GT(ink, 2000);
 }
 
 TEST_F(RawPortTest, TheRawPortIsClosedWhenTheDeviceStops) {
