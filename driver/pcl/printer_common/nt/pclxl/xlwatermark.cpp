@@ -79,6 +79,54 @@ void PageExtent(const PDEV* pdev, LONG* width, LONG* height) {
   *height = h;
 }
 
+// The text's character codes (code page 932, two-byte codes high byte
+// first) and each character's advance turned by the angle; the sum of the
+// advances is the text's length.
+struct WatermarkRun {
+  std::vector<WORD> codes;
+  std::vector<SHORT> xs, ys;
+  double length = 0;
+};
+
+WatermarkRun LayOut(const PDEV* pdev, const WatermarkRecord& wm, std::u16string_view text, const WatermarkFont& font,
+                    double size, double c, double sn) {
+  WatermarkRun run;
+  for (size_t i = 0; i < text.size(); ++i) {
+    double a = font.japanese ? double(i < std::size(wm.alAdvance) ? LONG(wm.alAdvance[i]) : 0)
+                             : double(XL_DeviceFontAdvance(pdev, font.row, text[i])) * size / font.facts.emHeight;
+    run.xs.push_back(static_cast<SHORT>(std::trunc(a * c)));
+    run.ys.push_back(static_cast<SHORT>(-std::trunc(a * sn)));
+    run.length += a;
+    char bytes[4] = {};
+    WCHAR w = text[i];
+    int n = WideCharToMultiByte(kJapaneseCodePage, 0, &w, 1, bytes, sizeof bytes, nullptr, nullptr);
+    run.codes.push_back(n == 2 ? static_cast<WORD>(static_cast<BYTE>(bytes[0]) << 8 | static_cast<BYTE>(bytes[1]))
+                               : static_cast<WORD>(n == 1 ? static_cast<BYTE>(bytes[0]) : '?'));
+  }
+  return run;
+}
+
+// The character state of the watermark: style, angle, gray and font.
+void SelectWatermarkFont(PDEV* pdev, const WatermarkRecord& wm, const WatermarkFont& font, double size, LONG angle) {
+  XlStream* s = pdev->pStream;
+  if (wm.lBold != 0 && (font.japanese || !ResidentBold(font.row))) XL_SetCharBoldValue(pdev, XL_SIMULATED_BOLD);
+  if (wm.bItalic != 0 && (font.japanese || !ResidentItalic(font.row)))
+    XL_SetCharShear(pdev, kWatermarkItalicShear, 0.0f);
+  XL_SetCharAngle(pdev, static_cast<SHORT>(angle));
+  HP_SetColorSpace(s, XL_COLOR_SPACE_GRAY);
+  pdev->cache.colorSpace = XL_COLOR_SPACE_GRAY;
+  pdev->cache.bPalette = FALSE;
+  const int gray = static_cast<int>(LONG(wm.lGrayLevel) & 0xFF);
+  if (pdev->cache.brushGray != gray) {
+    HP_SetBrushSource_GrayLevel(s, static_cast<BYTE>(gray));
+    pdev->cache.brushGray = gray;
+  }
+  const XlDeviceFontName* name = XL_DeviceFontName(font.row);
+  XL_SetFont(pdev, name->pclName, XL_PCL_FONT_NAME_CHARS, static_cast<FLOAT>(size), font.facts.symbolSet);
+  if (pdev->cache.writingMode == 1) XL_SetWritingMode(pdev, 0);
+  XL_SetCharScale(pdev, 1.0f, 1.0f);
+}
+
 }  // namespace
 
 BOOL DrawWatermark(PDEV* pdev) {
@@ -95,25 +143,10 @@ BOOL DrawWatermark(PDEV* pdev) {
   const LONG angle = wm.lDiagonal != 0 && W > 0
                          ? static_cast<LONG>(std::floor(std::atan(double(H) / W) * 180 / 3.1415926535 + 0.5))
                          : static_cast<LONG>(wm.lAngle);
+  // The advances turn by the angle in radians of a coarser pi.
   const double radians = angle * 3.142857 / 180;
   const double c = std::cos(radians), sn = std::sin(radians);
-
-  // Advances along the angle, and the text's length.
-  std::vector<SHORT> xs, ys;
-  std::vector<WORD> codes;
-  double length = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    double a = font.japanese ? double(i < std::size(wm.alAdvance) ? LONG(wm.alAdvance[i]) : 0)
-                             : double(XL_DeviceFontAdvance(pdev, font.row, text[i])) * size / font.facts.emHeight;
-    xs.push_back(static_cast<SHORT>(std::trunc(a * c)));
-    ys.push_back(static_cast<SHORT>(-std::trunc(a * sn)));
-    length += a;
-    char bytes[4] = {};
-    WCHAR w = text[i];
-    int n = WideCharToMultiByte(kJapaneseCodePage, 0, &w, 1, bytes, sizeof bytes, nullptr, nullptr);
-    codes.push_back(n == 2 ? static_cast<WORD>(static_cast<BYTE>(bytes[0]) << 8 | static_cast<BYTE>(bytes[1]))
-                           : static_cast<WORD>(n == 1 ? static_cast<BYTE>(bytes[0]) : '?'));
-  }
+  const WatermarkRun run = LayOut(pdev, wm, text, font, size, c, sn);
 
   pdev->cache.clipKind = XL_STATE_UNKNOWN;
   XL_SetClipToPage(pdev);
@@ -123,30 +156,15 @@ BOOL DrawWatermark(PDEV* pdev) {
   HP_SetPageOrigin(s, XlShort((p.rclPage.left + p.rclPage.right) / 2), XlShort((p.rclPage.top + p.rclPage.bottom) / 2));
   XL_SetCharShear(pdev, 0.0f, 0.0f);
   HP_SetPageScale(s, p.scaleX, p.scaleY);
-  const bool bold = wm.lBold != 0, italic = wm.bItalic != 0;
-  if (bold && (font.japanese || !ResidentBold(font.row))) XL_SetCharBoldValue(pdev, XL_SIMULATED_BOLD);
-  if (italic && (font.japanese || !ResidentItalic(font.row))) XL_SetCharShear(pdev, kWatermarkItalicShear, 0.0f);
-  XL_SetCharAngle(pdev, static_cast<SHORT>(angle));
-  HP_SetColorSpace(s, XL_COLOR_SPACE_GRAY);
-  pdev->cache.colorSpace = XL_COLOR_SPACE_GRAY;
-  pdev->cache.bPalette = FALSE;
-  const int gray = static_cast<int>(LONG(wm.lGrayLevel) & 0xFF);
-  if (pdev->cache.brushGray != gray) {
-    HP_SetBrushSource_GrayLevel(s, static_cast<BYTE>(gray));
-    pdev->cache.brushGray = gray;
-  }
-  const XlDeviceFontName* name = XL_DeviceFontName(font.row);
-  XL_SetFont(pdev, name->pclName, XL_PCL_FONT_NAME_CHARS, static_cast<FLOAT>(size), font.facts.symbolSet);
-  if (pdev->cache.writingMode == 1) XL_SetWritingMode(pdev, 0);
-  XL_SetCharScale(pdev, 1.0f, 1.0f);
-  const LONG X = static_cast<LONG>(std::trunc(length * c - size * sn));
-  const LONG Y = static_cast<LONG>(std::trunc(size * c + length * sn));
+  SelectWatermarkFont(pdev, wm, font, size, angle);
+  const LONG X = static_cast<LONG>(std::trunc(run.length * c - size * sn));
+  const LONG Y = static_cast<LONG>(std::trunc(size * c + run.length * sn));
   if (wm.lPosition == kCentred) {
     HP_SetCursorRel(s, XlShort(-X / 2), XlShort(Y / 2));
   } else {
     HP_SetCursorRel(s, XlShort(W * LONG(wm.lOffsetX) / 200 - X / 2), XlShort(Y / 2 - H * LONG(wm.lOffsetY) / 200));
   }
-  HP_Text_UInt16XY(s, codes.data(), xs.data(), ys.data(), static_cast<DWORD>(codes.size()));
+  HP_Text_UInt16XY(s, run.codes.data(), run.xs.data(), run.ys.data(), static_cast<DWORD>(run.codes.size()));
   HP_SetPageDefaultCTM(s);
   HP_SetPageOrigin(s, XlShort(p.ptlOrigin.x), XlShort(p.ptlOrigin.y));
   return TRUE;
