@@ -13,7 +13,8 @@ namespace {
 
 constexpr BYTE kPortraitSheet = 0;
 constexpr BYTE kLandscapeSheet = 1;
-// The printer's 1/6-inch unprintable margin, in 600-dpi pixels.
+// The printer's 1/6-inch unprintable margin in 600-dpi pixels: no two-up
+// page starts nearer the edge (at every resolution, as all lengths here).
 constexpr LONG kUnprintable600 = 100;
 
 LONG Trunc(double value) { return static_cast<LONG>(value); }
