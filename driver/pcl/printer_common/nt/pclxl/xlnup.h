@@ -9,6 +9,6 @@
 // Computes the placement of the page about to start (the device's page
 // count says which page of its sheet it is) into pdev->placement. For
 // layouts that turn the sheet, *pOrientation (0 portrait, 1 landscape)
-// receives the sheet's orientation. FALSE when the layout cannot be placed;
-// the page is then not started.
+// receives the sheet's orientation. FALSE, with the reason traced, when the
+// layout cannot be placed; the page is then not started.
 BOOL PlaceLogicalPage(PDEV* pdev, BYTE* pOrientation);

@@ -6,6 +6,7 @@
 #include "driver/pcl/printer_common/nt/pclxl/xlgraph.h"
 #include "driver/pcl/printer_common/nt/pclxl/xljob.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlnup.h"
+#include "driver/pcl/printer_common/nt/pclxl/xlnupcells.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlpagestore.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlsink.h"
 #include "driver/pcl/printer_common/nt/pclxl/xltrace.h"
@@ -18,7 +19,9 @@ constexpr BYTE kColorSpaceGray = 1;
 constexpr BYTE kRopFrame = 252;
 constexpr WORD kFramePenWidth = 2;
 
-bool NewSheet(const PDEV* pdev) { return pdev->cPages % PagesPerSheet(pdev) == 0; }
+// The page about to start takes the first cell of a sheet; after a page is
+// counted, the same test says its sheet is full.
+bool FirstOnSheet(const PDEV* pdev) { return PositionOnSheet(pdev->cPages, PagesPerSheet(pdev)) == 1; }
 
 // The border around an n-up page, drawn in black over the whole page.
 void DrawPageFrame(PDEV* pdev) {
@@ -68,11 +71,8 @@ K460_API BOOL DrvStartPage(SURFOBJ* pso) {
   }
   if (store) SetStoreCommand(pdev, BOOKLET_REVERSE_START_PAGE);
 
-  if (!PlaceLogicalPage(pdev, &orientation)) {
-    XlTrace("Warning: Fn GetPageCoordinatesForNUp() failed \n");
-    return FALSE;
-  }
-  bool newSheet = NewSheet(pdev);
+  if (!PlaceLogicalPage(pdev, &orientation)) return FALSE;
+  bool newSheet = FirstOnSheet(pdev);
   if (newSheet && !BuildBeginPage(pdev, orientation)) return FALSE;
   const PagePlacement& p = pdev->placement;
   HP_SetPageDefaultCTM(s);
@@ -110,7 +110,7 @@ K460_API BOOL DrvSendPage(SURFOBJ* pso) {
   // Stored pages are replayed in another order: no page may rely on a font
   // that an earlier page downloaded.
   if (store) RemoveDownloadedFonts(pdev);
-  if (NewSheet(pdev)) {  // the sheet is complete
+  if (FirstOnSheet(pdev)) {  // the next page would begin a sheet: this one is complete
     if (store) {
       FlushForStore(pdev);
       SetStoreCommand(pdev, BOOKLET_REVERSE_END_PAGE);

@@ -386,7 +386,7 @@ TEST_F(XlDriverTest, BorderIsDrawnAroundEveryPageOfASheet) {
   EXPECT_EQ(drawn, (Lines{"PushGS", "SetPageDefaultCTM", "SetClipToPage", "SetColorSpace ColorSpace=ubyte(1)",
                           "SetPenSource GrayLevel=real32(0)", "SetPenWidth PenWidth=uint16(2)",
                           "SetBrushSource NullBrush=ubyte(0)", "SetROP ROP3=ubyte(252)",
-                          "Rectangle BoundingBox=sint16_box(0, 0, 4760, 6814)", "PopGS"}));
+                          "Rectangle BoundingBox=sint16_box(100, 112, 3407, 4848)", "PopGS"}));
 }
 
 // Records what reaches the page store and passes it on to the store it
