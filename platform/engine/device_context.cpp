@@ -267,11 +267,19 @@ bool DeviceContext::EndDoc() {
   bool ok = true;
   if (s.doc == DocState::InPage) ok = EndPage();
   Device& device = *s.device;
+  bool ended = true;
   if (auto end = device.Function<PFN_DrvEndDoc>(INDEX_DrvEndDoc)) {
     SetLastError(ERROR_SUCCESS);
-    if (!end(&s.surface->so, 0)) ok = DriverFailed(false);
+    if (!end(&s.surface->so, 0)) ended = ok = DriverFailed(false);
   }
   s.doc = DocState::Idle;
+  // A document the driver could not finish is not delivered as a part.
+  if (device.spoolerJob && !ended) {
+    DWORD error = GetLastError();
+    AbortPrinter(s.printer);
+    SetLastError(error);
+    return false;
+  }
   if (device.spoolerJob) {
     DWORD error = GetLastError();
     if (!EndDocPrinter(s.printer)) return false;

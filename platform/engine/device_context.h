@@ -201,6 +201,8 @@ class DeviceContext {
   // band the driver names with DrvNextBand, the page's drawing replayed with
   // the band's clip, until the driver answers (-1, -1).
   bool EndPage();
+  // DrvEndDoc, then the spooler job is delivered; when DrvEndDoc fails the
+  // job is aborted instead, so that no part of a document is printed.
   bool EndDoc();
   // DrvEndDoc with ED_ABORTDOC; the spooler job is aborted.
   bool AbortDoc();

@@ -77,7 +77,10 @@ K460_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwS
 
   bool truncates = existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING);
   mode_t permissions = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  if (k460::InTemporaryFolder(path)) permissions &= k460::kOwnerOnlyFileMode;
+  // A file made in the temporary folder, or made anywhere as a temporary
+  // file, is the user's alone and claimed by this process.
+  const bool temporary = k460::InTemporaryFolder(path) || (dwFlagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY);
+  if (temporary) permissions &= k460::kOwnerOnlyFileMode;
   int fd = ::open(path.c_str(), OpenFlags(dwCreationDisposition, mode.read, mode.write, truncates), permissions);
   if (fd < 0) return Fail(k460::ErrorFromErrno(errno, path));
   if (::fstat(fd, &st) != 0) {
@@ -86,7 +89,7 @@ K460_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwS
     return Fail(k460::ErrorFromErrno(err, path));
   }
 
-  if (!existed && k460::InTemporaryFolder(path)) k460::ClaimFile(path);
+  if (!existed && temporary) k460::ClaimFile(path);
   k460::FileId id{st.st_dev, st.st_ino};
   std::uint64_t token = k460::RecordOpen(id, mode, mode.remove, path);
   HANDLE handle = k460::InsertHandle(std::make_shared<k460::FileObject>(fd, path, mode, id, token));

@@ -1,6 +1,7 @@
 // Which process a temporary file belongs to. A file made in the machine's
 // temporary folder (by GetTempFileNameW, or by CreateFileW creating it
-// there) is claimed by the process that made it until it is deleted or the
+// there), or made anywhere by CreateFileW with FILE_ATTRIBUTE_TEMPORARY, is
+// claimed by the process that made it until it is deleted or the
 // process ends normally. A process that dies instead (killed, crashed)
 // leaves its claims behind: its files are then known as left by a dead job,
 // and whoever finds them may remove them, while the files of live processes

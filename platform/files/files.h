@@ -106,8 +106,9 @@ K460_API BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData)
 K460_API BOOL FindClose(HANDLE hFindFile);
 
 // ---- Temporary files -----------------------------------------------------------
-// A file made in the temporary folder, or by GetTempFileNameW anywhere,
-// belongs to the process that made it until it is deleted or the process
+// A file made in the temporary folder, or by GetTempFileNameW anywhere, or
+// created anywhere by CreateFileW with FILE_ATTRIBUTE_TEMPORARY, belongs to
+// the process that made it until it is deleted or the process
 // ends normally; the file and the folders of the temporary folder are the
 // user's alone. While a file belongs to a process it reports
 // FILE_ATTRIBUTE_TEMPORARY, and no other process may delete or rename it

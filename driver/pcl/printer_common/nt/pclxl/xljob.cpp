@@ -151,7 +151,7 @@ K460_API BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD) {
   return TRUE;
 }
 
-K460_API BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
+K460_API BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl) {
   XlTrace("Entering DrvEndDoc\n");
   PDEV* pdev = PdevOfSurface(pso);
   if (!bValidatePDEV(pdev)) {
@@ -165,6 +165,8 @@ K460_API BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
     return FALSE;
   }
   bool store = StoreMode(pdev);
+  // An aborted document prints nothing: its stored pages go at once.
+  if (store && (fl & ED_ABORTDOC)) FreeBooklet_Reverseprint(&pdev->pStream->devParams);
   if (store) {
     FlushForStore(pdev);
     SetStoreCommand(pdev, BOOKLET_REVERSE_END_PAGE);
@@ -184,8 +186,14 @@ K460_API BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
   if (pdev->settings.pv.pvPjlSent != 0) WriteJobEnd(pdev);
   HP_FlushStream(pdev->pStream);  // in store mode: the trailer, which replays the stored pages
   if (!BookletOn(pdev)) FlushStream(&pdev->pStream->staging, pdev->pStream->devParams.hPrinter);
+  // A store that lost pages must not pass for a printed document.
+  DWORD storeError = PageStoreError(&pdev->pStream->devParams);
   DiscardStream(pdev);
   pdev->cPages = 0;
   XlTrace("Exiting DrvEndDoc\n");
+  if (storeError != ERROR_SUCCESS) {
+    SetLastError(storeError);
+    return FALSE;
+  }
   return TRUE;
 }

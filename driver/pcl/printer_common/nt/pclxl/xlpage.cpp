@@ -8,6 +8,7 @@
 #include "driver/pcl/printer_common/nt/pclxl/xlnup.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlnupcells.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlpagestore.h"
+#include "driver/pcl/printer_common/nt/pclxl/xlstore_init.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlsink.h"
 #include "driver/pcl/printer_common/nt/pclxl/xltrace.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlwatermark.h"
@@ -120,6 +121,11 @@ K460_API BOOL DrvSendPage(SURFOBJ* pso) {
   if (store) {
     FlushForStore(pdev);
     PassStoreCommand(pdev, BOOKLET_REVERSE_NEW_FRAME, nullptr, 0);
+    // The page could not be stored: the document cannot be printed whole.
+    if (DWORD storeError = PageStoreError(&pdev->pStream->devParams)) {
+      SetLastError(storeError);
+      return FALSE;
+    }
   }
   if (!BookletOn(pdev)) FlushStream(&pdev->pStream->staging, pdev->pStream->devParams.hPrinter);
   XlTrace("Exiting DrvSendPage\n");

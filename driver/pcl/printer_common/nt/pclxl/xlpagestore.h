@@ -22,4 +22,6 @@ class XlPageStore {
   // Files cbData bytes under `command`; the last argument is always 0.
   virtual BOOL Booklet_Reverse_StoreData(DevParams* pdevparams, DWORD command, const BYTE* pData, DWORD cbData,
                                          DWORD reserved) = 0;
+  // ERROR_SUCCESS, or why the document is lost (nothing will be printed).
+  virtual DWORD StoreError() const { return ERROR_SUCCESS; }
 };

@@ -437,7 +437,7 @@ TEST_F(XlDriverTest, StoreModeFilesEveryPartOfTheJobUnderItsCommand) {
                                    "1:ends with 0x6A", "4:ends with 0x44", "2:",
                                    "6:" + std::to_string(sizeof(HANDLE)) + " bytes",  // the printer
                                    "5:ends with UEL"}));  // CloseDataSource, EndSession, UEL
-  // Until pages are replayed in another order, the store passes the job on as it came.
+  // The store replays both pages (last first) between the job's header and trailer.
   Lines items = Items(k460::CapturedOutput(printer));
   EXPECT_EQ(Matching(items, "BeginPage").size(), 2u);
   EXPECT_EQ(items.back(), "UEL");
