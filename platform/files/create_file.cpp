@@ -81,8 +81,13 @@ K460_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwS
   // file, is the user's alone and claimed by this process.
   const bool temporary = k460::InTemporaryFolder(path) || (dwFlagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY);
   if (temporary) permissions &= k460::kOwnerOnlyFileMode;
+  if (!existed && temporary) k460::PendClaim(path);
   int fd = ::open(path.c_str(), OpenFlags(dwCreationDisposition, mode.read, mode.write, truncates), permissions);
-  if (fd < 0) return Fail(k460::ErrorFromErrno(errno, path));
+  if (fd < 0) {
+    const int err = errno;
+    if (!existed && temporary) k460::DropPendingClaim(path);
+    return Fail(k460::ErrorFromErrno(err, path));
+  }
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);

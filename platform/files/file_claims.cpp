@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -38,6 +39,16 @@ fs::path RunFolder() { return MachineRoot() / "run"; }
 std::string EntryName(const struct stat& st) {
   return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
 }
+
+// The entry of a file about to be made, named after its path: a process
+// killed between making the file and claiming it still leaves it claimed.
+constexpr char kPendingPrefix[] = "pending-";
+std::string PendingName(const fs::path& path) {
+  std::ostringstream name;
+  name << kPendingPrefix << std::hex << std::hash<std::string>{}(path.string());
+  return name.str();
+}
+bool IsPending(const fs::path& entry) { return entry.filename().string().starts_with(kPendingPrefix); }
 
 // Whether the owner of `lockFile` is alive: it holds the lock. When it is
 // not, the lock is taken and its descriptor handed back in *held (so that
@@ -71,7 +82,8 @@ void ClearDeadOwner(const fs::path& folder) {
     std::stringstream text;
     text << in.rdbuf();
     struct stat st {};
-    if (::stat(text.str().c_str(), &st) != 0 || EntryName(st) != it->path().filename().string()) {
+    const bool gone = ::stat(text.str().c_str(), &st) != 0;
+    if (gone || (!IsPending(it->path()) && EntryName(st) != it->path().filename().string())) {
       std::error_code ignored;
       fs::remove(it->path(), ignored);
     }
@@ -139,14 +151,32 @@ const Owner* CurrentOwner() {
 
 }  // namespace
 
-void ClaimFile(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return;
+void PendClaim(const fs::path& path) {
   std::lock_guard lock(gMutex);
   const Owner* owner = CurrentOwner();
   if (!owner) return;
-  std::ofstream out(owner->run / owner->name / EntryName(st), std::ios::binary | std::ios::trunc);
+  std::ofstream out(owner->run / owner->name / PendingName(path), std::ios::binary | std::ios::trunc);
   out << path.string();
+}
+
+void DropPendingClaim(const fs::path& path) {
+  std::lock_guard lock(gMutex);
+  if (gOwner.name.empty() || gOwner.pid != ::getpid()) return;
+  std::error_code ignored;
+  fs::remove(gOwner.run / gOwner.name / PendingName(path), ignored);
+}
+
+void ClaimFile(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return;
+  {
+    std::lock_guard lock(gMutex);
+    const Owner* owner = CurrentOwner();
+    if (!owner) return;
+    std::ofstream out(owner->run / owner->name / EntryName(st), std::ios::binary | std::ios::trunc);
+    out << path.string();
+  }
+  DropPendingClaim(path);
 }
 
 FileClaim ClaimOf(const fs::path& path, const struct stat& st) {
@@ -157,10 +187,13 @@ FileClaim ClaimOf(const fs::path& path, const struct stat& st) {
     std::lock_guard lock(gMutex);
     if (!gOwner.name.empty() && gOwner.run == run && gOwner.pid == ::getpid()) self = gOwner.name;
   }
+  const std::string pending = PendingName(path);
   FileClaim claim = FileClaim::None;
   std::error_code ec;
   for (fs::directory_iterator it(run, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_directory() || !EntryNames(it->path() / entry, path)) continue;
+    if (!it->is_directory() ||
+        (!EntryNames(it->path() / entry, path) && !EntryNames(it->path() / pending, path)))
+      continue;
     const std::string name = it->path().filename().string();
     if (name == self) return FileClaim::Own;
     fs::path lockFile = it->path();
@@ -176,9 +209,12 @@ FileClaim ClaimOf(const fs::path& path, const struct stat& st) {
 void DropClaims(const fs::path& path, const struct stat& st) {
   const fs::path run = RunFolder();
   const std::string entry = EntryName(st);
+  const std::string pending = PendingName(path);
   std::error_code ec;
   for (fs::directory_iterator it(run, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_directory() || !EntryNames(it->path() / entry, path)) continue;
+    if (!it->is_directory() ||
+        (!EntryNames(it->path() / entry, path) && !EntryNames(it->path() / pending, path)))
+      continue;
     std::lock_guard lock(gMutex);
     const bool own = it->path().filename() == gOwner.name && gOwner.pid == ::getpid();
     fs::path lockFile = it->path();
@@ -187,6 +223,7 @@ void DropClaims(const fs::path& path, const struct stat& st) {
     if (own) {
       std::error_code ignored;
       fs::remove(it->path() / entry, ignored);
+      fs::remove(it->path() / pending, ignored);
     } else if (!OwnerAlive(lockFile, &held)) {
       ClearDeadOwner(it->path());
       if (held >= 0) ::close(held);

@@ -27,6 +27,11 @@ enum class FileClaim {
   Dead,   // only processes that died claim it
 };
 
+// Records that this process is about to make `path`, before it exists, so
+// that the file is claimed even if the process dies before ClaimFile; and
+// takes that back when the file could not be made.
+void PendClaim(const std::filesystem::path& path);
+void DropPendingClaim(const std::filesystem::path& path);
 // Records that this process made `path` (which exists).
 void ClaimFile(const std::filesystem::path& path);
 
