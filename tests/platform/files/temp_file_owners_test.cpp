@@ -3,6 +3,7 @@
 // once the process is killed anyone may; a process that ends normally lets
 // go of what it kept, which then is no temporary file of anyone. Folders
 // are listed with FindFirstFileW.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "platform/base/text.h"
+#include "platform/files/file_claims.h"
+#include "platform/files/file_paths.h"
 #include "platform/files/files.h"
 #include "tests/support/machine_fixture.h"
 
@@ -105,6 +108,38 @@ TEST_F(TempFileOwnersTest, AnotherProcessMayDeleteATemporaryFileOnlyOnceItsMaker
   ASSERT_NE(GetTempFileNameW(u"C:\\Windows\\Temp", u"Own", 0, own), 0u);
   EXPECT_NE(GetFileAttributesW(own) & FILE_ATTRIBUTE_TEMPORARY, 0u);
   EXPECT_TRUE(DeleteFileW(own));
+}
+
+// A process killed after it made a temporary file but before it recorded
+// the file as its own still leaves it known as a dead job's file: the claim
+// is taken before the file is made.
+TEST_F(TempFileOwnersTest, AFileMadeByAProcessKilledBeforeItsClaimIsADeadJobsFile) {
+  const std::u16string file = u"C:\\ProgramData\\WBL123456789.txt";
+  CreateDirectoryW(u"C:\\ProgramData", nullptr);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // As CreateFileW does, cut short where a kill may land: claimed, made, no more.
+    std::filesystem::path path;
+    DWORD error = 0;
+    if (!k460::ResolveFileName(file.c_str(), &path, &error)) ::_exit(1);
+    k460::PendClaim(path);
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    (void)::write(ready[1], fd >= 0 ? "y" : "n", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char made = 'n';
+  ASSERT_EQ(::read(ready[0], &made, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(made, 'y');
+  EXPECT_FALSE(DeleteFileW(file.c_str())) << "its maker lives";
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_NE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_TEMPORARY, 0u);
+  EXPECT_TRUE(DeleteFileW(file.c_str())) << "a dead job's file";
 }
 
 TEST_F(TempFileOwnersTest, FindFirstFileListsTheEntriesThatMatch) {
