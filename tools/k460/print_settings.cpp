@@ -51,9 +51,14 @@ struct HostChoices {
 };
 
 // The page's paper and orientation where the person gave none; a paper
-// the driver does not have is left out.
+// the driver does not have is left out. Pages laid out several to a sheet
+// (n-up, booklet) all take the job's sheet: the driver places each in its
+// cell of it.
 template <typename Record>
 bool AddPagePaper(print::OptionMapper<Record>& mapper, const PagePaper& page) {
+  const print::GivenOptions& given = mapper.Given();
+  if ((given.Has("number-up") && given.Value("number-up") > 1) || (given.Has("booklet") && given.Value("booklet") != 0))
+    return true;
   if (page.orientation != print::Orientation::Unspecified && !mapper.Given().Has("orientation-requested"))
     mapper.AddOption("orientation-requested", page.orientation == print::Orientation::Landscape ? "4" : "3");
   if (page.media.empty() || mapper.Given().Has("media")) return true;
