@@ -71,6 +71,14 @@ class PageSettings {
   PageSettings(const PrintDriver& driver, HANDLE printer, const PrinterSetup& setup, const PrintOptions& o)
       : driver_(driver), printer_(printer), setup_(setup), options_(o) {}
 
+  // Pages laid out several to a sheet all take the first page's paper and
+  // orientation: the driver places each in its cell of that sheet.
+  const JobDevMode& ForPage(const PagePaper& paper) {
+    if (!For({}).pagesShareSheets) return For(paper);
+    if (!first_) first_ = paper;
+    return For(*first_);
+  }
+
   const JobDevMode& For(const PagePaper& paper) {
     auto found = made_.find(paper);
     if (found != made_.end()) return found->second;
@@ -87,6 +95,7 @@ class PageSettings {
   const PrinterSetup& setup_;
   const PrintOptions& options_;
   std::map<PagePaper, JobDevMode> made_;
+  std::optional<PagePaper> first_;
 };
 
 // The job's device mode: the driver's defaults for the printer, then the
@@ -159,7 +168,7 @@ class JobDevice {
 // The settings a page prints with; says so when its paper cannot be had.
 const JobDevMode& SettingsForPage(PageSettings& settings, const print::Page& content, const std::string& where) {
   const PagePaper paper = PaperOfPage(content.setup);
-  const JobDevMode& chosen = settings.For(paper);
+  const JobDevMode& chosen = settings.ForPage(paper);
   const bool unknownSize = content.setup.size && content.setup.mediaName.empty() && paper.media.empty();
   if (chosen.pagePaperRefused || unknownSize) {
     const std::string asked = paper.media.empty() ? PageSizeText(content.setup) : paper.media;

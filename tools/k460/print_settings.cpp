@@ -48,17 +48,13 @@ bool DriverScalesToPaper(const HostDevMode& devMode) { return devMode.blocks.hsZ
 struct HostChoices {
   bool fitToPage = false;
   bool pagePaperRefused = false;
+  bool pagesShareSheets = false;
 };
 
 // The page's paper and orientation where the person gave none; a paper
-// the driver does not have is left out. Pages laid out several to a sheet
-// (n-up, booklet) all take the job's sheet: the driver places each in its
-// cell of it.
+// the driver does not have is left out.
 template <typename Record>
 bool AddPagePaper(print::OptionMapper<Record>& mapper, const PagePaper& page) {
-  const print::GivenOptions& given = mapper.Given();
-  if ((given.Has("number-up") && given.Value("number-up") > 1) || (given.Has("booklet") && given.Value("booklet") != 0))
-    return true;
   if (page.orientation != print::Orientation::Unspecified && !mapper.Given().Has("orientation-requested"))
     mapper.AddOption("orientation-requested", page.orientation == print::Orientation::Landscape ? "4" : "3");
   if (page.media.empty() || mapper.Given().Has("media")) return true;
@@ -83,12 +79,15 @@ HostChoices ApplyOptions(Record& record, const print::OptionTable<Record>& table
   mapper.Apply(record);
   const print::GivenOptions& given = mapper.Given();
   choices.fitToPage = given.Has("fit-to-page") && given.Value("fit-to-page") && !DriverScalesToPaper(record);
+  choices.pagesShareSheets =
+      (given.Has("number-up") && given.Value("number-up") > 1) || (given.Has("booklet") && given.Value("booklet") != 0);
   return choices;
 }
 
 JobDevMode WithChoices(JobDevMode job, const HostChoices& choices) {
   job.fitToPage = choices.fitToPage;
   job.pagePaperRefused = choices.pagePaperRefused;
+  job.pagesShareSheets = choices.pagesShareSheets;
   return job;
 }
 

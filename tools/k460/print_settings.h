@@ -29,6 +29,7 @@ struct JobDevMode {
   print::PageGeometry geometry;
   bool fitToPage = false;           // -o fit-to-page without output-media: pages are scaled by the host
   bool pagePaperRefused = false;    // the driver has no paper of that name: the job's paper stays
+  bool pagesShareSheets = false;    // n-up or booklet: every page takes the first page's paper
 
   const DEVMODEW* DevMode() const {
     return bytes.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(bytes.data());

@@ -303,8 +303,8 @@ TEST_F(PrintCommandTest, EachPagePrintsOnThePaperItAsksFor) {
       {"-o media=Letter -o portrait " + script, std::vector<std::pair<int, int>>(6, {kLetter, kPortrait})},
       // A PDF's pages: A4, then A5 landscape.
       {Sample("sample.pdf"), {{kA4, kPortrait}, {kA5, kLandscape}}},
-      // Several pages a sheet: every page in its cell of the job's sheet
-      // (2-up turns the portrait A4 sheet; six pages make three sheets).
+      // Several pages a sheet: every page takes the first page's paper, A4
+      // portrait (2-up turns the sheet; six pages make three sheets).
       {"-o number-up=2 " + script, std::vector<std::pair<int, int>>(3, {kA4, kLandscape})},
   };
   for (const auto& c : cases) {
