@@ -248,6 +248,23 @@ TEST_F(XlPageStoreTest, AnAbortedOrAbandonedDocumentLeavesNoPageFileAndPrintsNot
   }
 }
 
+// A booklet or reverse-order document without a page sends what the same
+// document sends printed straight (no sheet), and leaves nothing behind.
+TEST_F(XlPageStoreTest, ADocumentWithoutPagesSendsWhatAStraightOneSends) {
+  const std::string straight = PrintJob(JobDefaults(), 0);
+  for (bool booklet : {true, false}) {
+    SCOPED_TRACE(booklet ? "booklet" : "reverse order");
+    JobSettings js = JobDefaults();
+    if (booklet) {
+      js.pv.pvBookletBinding = 1;
+    } else {
+      js.pv.pvReverseOrder = 1;
+    }
+    EXPECT_EQ(PrintJob(js, 0), straight);
+    EXPECT_EQ(StoreFiles(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(XlPageStoreTest, PageFilesOfAKilledPrintAreRemovedByTheNextStoredJob) {
   // A long booklet job killed while its pages wait in files: its files
   // stay, until the next booklet job on the machine starts.
