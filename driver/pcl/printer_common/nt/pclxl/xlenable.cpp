@@ -4,6 +4,7 @@
 
 #include "driver/pcl/printer_common/nt/pclxl/xldriver.h"
 #include "driver/pcl/printer_common/nt/pclxl/xlgraph.h"
+#include "driver/pcl/printer_common/nt/pclxl/xlstore_sweep.h"
 #include "driver/pcl/printer_common/nt/pclxl/xltrace.h"
 #include "platform/module/module.h"
 
@@ -72,6 +73,8 @@ K460_API BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pde
   pded->iDriverVersion = XL_DRIVER_VERSION;
   pded->c = XL_DRIVER_FUNCTION_COUNT;
   pded->pdrvfn = gFunctions;
+  // Page files a killed job left in the page store's folders go when the driver next starts.
+  RemoveDeadPageFilesOnce();
   if (!state.pDefaultGlyphSet) state.pDefaultGlyphSet = EngComputeGlyphSet(0, 0, 256);
   if (!state.pDefaultGlyphSet) {
     XlTrace("EngComputeGlyphSet function failed\n");
