@@ -240,7 +240,9 @@ TEST_F(XlPageStoreTest, AnAbortedOrAbandonedDocumentLeavesNoPageFileAndPrintsNot
     ASSERT_TRUE(DrvStartDoc(so, nullptr, 1));
     for (int page = 0; page < 3; ++page) ASSERT_TRUE(DrvStartPage(so) && DrvSendPage(so));
     EXPECT_EQ(StoreFiles().size(), 3u) << "the pages wait in files";
-    if (ending == Ending::AbortDoc) EXPECT_TRUE(DrvEndDoc(so, ED_ABORTDOC));
+    if (ending == Ending::AbortDoc) {
+      EXPECT_TRUE(DrvEndDoc(so, ED_ABORTDOC));
+    }
     Disable(pdev);
     EXPECT_EQ(StoreFiles(), std::vector<std::string>{});
     EXPECT_EQ(k460::CapturedOutput(printer), "");
