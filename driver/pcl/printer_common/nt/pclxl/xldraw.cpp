@@ -43,10 +43,23 @@ RECTL PathBounds(PATHOBJ* ppo) {
   return {fx.xLeft >> 4, fx.yTop >> 4, (fx.xRight >> 4) + 1, (fx.yBottom >> 4) + 1};
 }
 
-// The clip of a path call: the clip object, or the path's bounds without one.
-BOOL ClipForPath(PDEV* pdev, CLIPOBJ* pco, const RECTL& bounds) {
-  RECTL rcl = bounds;
-  return SetClip(pco, &rcl, pdev);
+// The clip of a vector path call: the clip object, or the path's bounds
+// without one. FALSE, with what to answer the engine in *answer, for a path
+// beyond PCL XL's coordinates (the engine draws it) or a clip that cannot be set.
+bool ClipForPath(PDEV* pdev, CLIPOBJ* pco, PATHOBJ* ppo, BOOL* answer) {
+  RECTL bounds = PathBounds(ppo);
+  if (!XL_PathFitsPrinter(bounds)) return *answer = Refused(), false;
+  if (!SetClip(pco, &bounds, pdev)) return *answer = FALSE, false;
+  return true;
+}
+
+// Whether a fill can be drawn here: a valid device in vector graphics mode,
+// a path, its clip set.
+bool ReadyForFill(PDEV* pdev, CLIPOBJ* pco, PATHOBJ* ppo, BOOL* answer) {
+  if (!bValidatePDEV(pdev)) return *answer = Invalid(), false;
+  if (RasterGraphics(pdev)) return *answer = Refused(), false;  // the engine draws the fill in bands
+  if (!ppo) return *answer = Invalid(), false;
+  return ClipForPath(pdev, pco, ppo, answer);
 }
 
 // The outline of the path with the pen, nothing inside it.
@@ -124,22 +137,17 @@ K460_API BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* 
   if (Geometric(plineattrs)) return Refused();  // the engine widens the path and fills it
   if (!ppo) return Invalid();
   if (RasterGraphics(pdev)) return XL_StrokeInBands(pdev, ppo, pco, pbo, plineattrs, rop3) ? TRUE : Refused();
-  const RECTL bounds = PathBounds(ppo);
-  if (!XL_PathFitsPrinter(bounds)) return Refused();
-  if (!ClipForPath(pdev, pco, bounds)) return FALSE;
+  BOOL answer = FALSE;
+  if (!ClipForPath(pdev, pco, ppo, &answer)) return answer;
   return PCL_StrokePath(pdev, ppo, pxo, pbo, plineattrs, rop3);
 }
 
 K460_API BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* /*pptlBrushOrg*/, MIX mix,
                           FLONG flOptions) {
   const BYTE rop3 = XL_RopOfMix(mix);
+  BOOL answer = FALSE;
   PDEV* pdev = PdevOfSurface(pso);
-  if (!bValidatePDEV(pdev)) return Invalid();
-  if (RasterGraphics(pdev)) return Refused();
-  if (!ppo) return Invalid();
-  const RECTL bounds = PathBounds(ppo);
-  if (!XL_PathFitsPrinter(bounds)) return Refused();
-  if (!ClipForPath(pdev, pco, bounds)) return FALSE;
+  if (!ReadyForFill(pdev, pco, ppo, &answer)) return answer;
   return PCL_StrokeAndFillPath(pdev, ppo, nullptr, nullptr, nullptr, pbo, rop3, flOptions);
 }
 
@@ -148,13 +156,9 @@ K460_API BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFO
                                    FLONG flOptions) {
   const BYTE rop3 = XL_RopOfMix(mixFill);
   if (Geometric(plineattrs)) return Refused();
+  BOOL answer = FALSE;
   PDEV* pdev = PdevOfSurface(pso);
-  if (!bValidatePDEV(pdev)) return Invalid();
-  if (RasterGraphics(pdev)) return Refused();
-  if (!ppo) return Invalid();
-  const RECTL bounds = PathBounds(ppo);
-  if (!XL_PathFitsPrinter(bounds)) return Refused();
-  if (!ClipForPath(pdev, pco, bounds)) return FALSE;
+  if (!ReadyForFill(pdev, pco, ppo, &answer)) return answer;
   return PCL_StrokeAndFillPath(pdev, ppo, pxo, pboStroke, plineattrs, pboFill, rop3, flOptions);
 }
 
