@@ -53,8 +53,8 @@ class Bytes {
 };
 
 // "byte N, Operator: Name: detail" as the page's lines.
-std::vector<std::string> Lines(const std::string& error) {
-  std::vector<std::string> lines = {"PCL XL error"};
+std::vector<std::string> Lines(const std::string& title, const std::string& error) {
+  std::vector<std::string> lines = {title};
   std::string rest = error;
   std::size_t comma = rest.find(", ");
   std::size_t colon = rest.find(": ", comma == std::string::npos ? 0 : comma);
@@ -80,7 +80,7 @@ std::string Printable(std::string line) {
 
 }  // namespace
 
-std::string ErrorPageJob(const std::string& error) {
+std::string ErrorPageJob(const std::string& title, const std::string& error) {
   Bytes b;
   b.out = "\x1B%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n) HP-PCL XL;2;0;error page\n";
   b.UInt16XY(kUnits, kUnits).Attr(kUnitsPerMeasure).UByte(0).Attr(kMeasure).Op(kBeginSession);
@@ -89,7 +89,7 @@ std::string ErrorPageJob(const std::string& error) {
   b.UByte(0).Attr(kGrayLevel).Op(kSetBrushSource);
   b.Text("Courier         ").Attr(kFontName).Real32(50).Attr(kCharSize).UInt16(277).Attr(kSymbolSet).Op(kSetFont);
   unsigned y = 2 * kUnits / 3 + kLineHeight;
-  for (const std::string& line : Lines(error)) {
+  for (const std::string& line : Lines(title, error)) {
     if (!line.empty()) {
       b.UInt16XY(kUnits / 2, static_cast<std::uint16_t>(y)).Attr(kPoint).Op(kSetCursor);
       b.Text(Printable(line)).Attr(kTextData).Op(kText);

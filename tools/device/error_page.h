@@ -10,6 +10,7 @@ namespace k460::device {
 
 // The PCL XL job of the error page for an error as the interpreter reports
 // it ("byte 1234, Text: CharacterUndefined: character code 3 ...").
-std::string ErrorPageJob(const std::string& error);
+// `title` heads the page ("PCL XL error").
+std::string ErrorPageJob(const std::string& title, const std::string& error);
 
 }  // namespace k460::device

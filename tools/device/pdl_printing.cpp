@@ -40,6 +40,21 @@ std::string KeepPage(const render::Page& page, const std::filesystem::path& fold
   return render::WritePng(thumbnail, folder / record.thumbnail);
 }
 
+// The error page after the pages printed, as a printer prints one.
+void PrintErrorPage(const std::string& title, const std::string& message, std::optional<double> dpi,
+                    const std::filesystem::path& folder, int number, int maxPages,
+                    const std::function<void(const PageRecord&)>& onPage) {
+  if (number >= maxPages) return;
+  render::RenderJob(ErrorPageJob(title, message), {dpi}, [&](render::Page&& page) {
+    ++number;
+    PageRecord record{number, page.width, page.height, static_cast<int>(dpi.value_or(0)), 0,
+                      NumberedFile("page", number, "png"), NumberedFile("thumb", number, "png"), 0, 0};
+    record.errorPage = true;
+    if (KeepPage(page, folder, record).empty()) onPage(record);
+    return false;
+  });
+}
+
 PdlOutcome PrintPclXl(const PdlJob& job, const std::filesystem::path& folder, int maxPages,
                       const std::function<void(const PageRecord&)>& onPage) {
   const std::optional<double> dpi = PjlResolution(job);
@@ -63,17 +78,7 @@ PdlOutcome PrintPclXl(const PdlJob& job, const std::filesystem::path& folder, in
   if (!failure.empty()) return {false, failure};
   const std::string message = !error.empty() ? error : number == 0 ? std::string("the job holds no page") : "";
   if (message.empty()) return {true, ""};
-  // As a printer does, the device prints an error page after the pages it printed.
-  if (number < maxPages) {
-    render::RenderJob(ErrorPageJob(message), {dpi}, [&](render::Page&& page) {
-      ++number;
-      PageRecord record{number, page.width, page.height, static_cast<int>(dpi.value_or(0)), 0,
-                        NumberedFile("page", number, "png"), NumberedFile("thumb", number, "png"), 0, 0};
-      record.errorPage = true;
-      if (KeepPage(page, folder, record).empty()) onPage(record);
-      return false;
-    });
-  }
+  PrintErrorPage("PCL XL error", message, dpi, folder, number, maxPages, onPage);
   return {false, "PCL XL error: " + message};
 }
 
@@ -82,9 +87,13 @@ PdlOutcome PrintPclXl(const PdlJob& job, const std::filesystem::path& folder, in
 PdlOutcome PrintPdlJob(const PdlJob& job, const std::filesystem::path& folder, int maxPages,
                        const std::function<void(const PageRecord&)>& onPage) {
   if (job.language == "PCLXL") return PrintPclXl(job, folder, maxPages, onPage);
-  if (job.language == "PCL") return {false, "PCL job received; this device does not draw PCL pages yet"};
-  return {false, "the data is in no language this device prints" +
-                     (job.language.empty() ? std::string() : " (ENTER LANGUAGE=" + job.language + ")")};
+  // A job the device cannot draw is refused on its error page, not lost.
+  const std::string message =
+      job.language == "PCL" ? "PCL job received; this device does not draw PCL pages yet"
+                            : "the data is in no language this device prints" +
+                                  (job.language.empty() ? std::string() : " (ENTER LANGUAGE=" + job.language + ")");
+  PrintErrorPage("Job not printed", message, PjlResolution(job), folder, 0, maxPages, onPage);
+  return {false, message};
 }
 
 }  // namespace k460::device

@@ -1,7 +1,8 @@
 // The device printing a job of a page description language it received on
 // its raw port: PCL XL pages are drawn by the PCL XL interpreter into
 // gray page images with thumbnails, as the device keeps every page it
-// prints; PCL jobs are taken but not drawn yet.
+// prints. A job it cannot finish or draw (PCL, so far, or no language it
+// knows) fails with its reason, printed on an error page.
 #pragma once
 
 #include <filesystem>

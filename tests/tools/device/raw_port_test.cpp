@@ -147,8 +147,9 @@ TEST_F(RawPortTest, EachJobOfAStreamIsAJobOfItsOwnAndBadOnesSayWhy) {
     std::string outcome;  // the start of it
   } expected[] = {
       {"first", device::JobState::Completed, 1, ""},
-      {"pcl", device::JobState::Failed, 0, "PCL job received; this device does not draw PCL pages yet"},
-      {"raw job", device::JobState::Failed, 0, "the data is in no language this device prints"},
+      // Jobs the device cannot draw: refused on an error page.
+      {"pcl", device::JobState::Failed, 1, "PCL job received; this device does not draw PCL pages yet"},
+      {"raw job", device::JobState::Failed, 1, "the data is in no language this device prints"},
       {"cut short", device::JobState::Failed, 2, "PCL XL error: byte "},  // its first page and the error page
   };
   std::string stream = good + "\x1B%-12345X@PJL JOB NAME = \"pcl\"\r\n@PJL ENTER LANGUAGE = PCL\r\n\x1B" "E*p0x0Y" +
@@ -162,6 +163,10 @@ TEST_F(RawPortTest, EachJobOfAStreamIsAJobOfItsOwnAndBadOnesSayWhy) {
     EXPECT_EQ(job.state, expected[i].state);
     EXPECT_EQ(job.pages.size(), expected[i].pages);
     EXPECT_EQ(job.outcome.substr(0, expected[i].outcome.size()), expected[i].outcome) << job.outcome;
+    if (job.state == device::JobState::Failed) {
+      ASSERT_FALSE(job.pages.empty());
+      EXPECT_TRUE(job.pages.back().errorPage) << "a failed job ends with its error page";
+    }
   }
   // The error page names the error: its lines are text on an otherwise white page.
   const device::DeviceJob& cutJob = jobs.front();
