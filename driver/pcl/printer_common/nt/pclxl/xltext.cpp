@@ -99,13 +99,13 @@ K460_API BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
   } else if (!SetClip(pco, &bounds, pdev)) {
     return FALSE;
   }
-  const XlTextFont font = DecideFontKind(pdev, pfo, pstro);
-  if (TextAsGraphics(pdev, font) && DownloadTextAsGraphics(pdev, pfo, pstro, pboFore)) return TRUE;
-  if (prclOpaque) FillTextRect(pdev, MovedDown(*prclOpaque, dy), pboOpaque, rop3);
-  XL_SetBrushSource(pdev, pboFore, rop3);
   const std::vector<std::vector<GLYPHPOS>> batches = GlyphBatches(pstro);
   std::vector<GLYPHPOS> all;
   for (const auto& batch : batches) all.insert(all.end(), batch.begin(), batch.end());
+  const XlTextFont font = DecideFontKind(pdev, pfo, pstro, all);
+  if (TextAsGraphics(pdev, font) && DownloadTextAsGraphics(pdev, pfo, pstro, pboFore)) return TRUE;
+  if (prclOpaque) FillTextRect(pdev, MovedDown(*prclOpaque, dy), pboOpaque, rop3);
+  XL_SetBrushSource(pdev, pboFore, rop3);
   TTDownloadEntry* entry = nullptr;
   if (!all.empty()) {
     if (!SelectFont(pdev, pfo, font, all, &entry)) return FALSE;

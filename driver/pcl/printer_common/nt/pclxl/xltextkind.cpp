@@ -46,18 +46,9 @@ std::u16string StringOf(STROBJ* pstro) {
 
 // Whether some glyph handle of the string is its character: the engine
 // then delivers characters, which a resident face cannot stand in for.
-bool HandlesAreCharacters(STROBJ* pstro, const std::u16string& text) {
-  ULONG count = 0;
-  GLYPHPOS* glyphs = nullptr;
-  STROBJ_vEnumStart(pstro);
-  size_t at = 0;
-  BOOL more;
-  do {
-    more = STROBJ_bEnum(pstro, &count, &glyphs);
-    for (ULONG i = 0; glyphs && i < count && at < text.size(); ++i, ++at)
-      if (glyphs[i].hg == text[at]) return true;
-  } while (more && count);
-  STROBJ_vEnumStart(pstro);
+bool HandlesAreCharacters(const std::vector<GLYPHPOS>& glyphs, const std::u16string& text) {
+  for (size_t i = 0; i < glyphs.size() && i < text.size(); ++i)
+    if (glyphs[i].hg == text[i]) return true;
   return false;
 }
 
@@ -90,7 +81,7 @@ ULONG ResidentRow(const PDEV* pdev, const std::u16string& face, const std::u16st
 
 }  // namespace
 
-XlTextFont DecideFontKind(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro) {
+XlTextFont DecideFontKind(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, const std::vector<GLYPHPOS>& glyphs) {
   const DWORD mode = pdev->settings.pv.pvTrueTypeMode;
   XlTextFont font;
   if ((pfo->flFontType & FO_TYPE_DEVICE) && mode == kTrueTypeAutomatic) {
@@ -105,7 +96,7 @@ XlTextFont DecideFontKind(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro) {
     return font;
   }
   const std::u16string text = StringOf(pstro);
-  if (mode != kTrueTypeAutomatic || HandlesAreCharacters(pstro, text)) return font;
+  if (mode != kTrueTypeAutomatic || HandlesAreCharacters(glyphs, text)) return font;
   const std::u16string face = FaceOf(pfo);
   for (const JapaneseFace& j : kJapaneseFaces) {
     if (face != j.latin && face != j.japanese) continue;

@@ -5,6 +5,8 @@
 // the graphics TrueType mode).
 #pragma once
 
+#include <vector>
+
 #include "driver/pcl/printer_common/nt/pclxl/xldevice.h"
 
 enum class XlFontKind {
@@ -19,8 +21,8 @@ struct XlTextFont {
   ULONG row = 0;        // Device and Japanese: the row of the device-font table
 };
 
-// The decision for the call's font and string.
-XlTextFont DecideFontKind(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro);
+// The decision for the call's font and string (`glyphs`: every glyph of it).
+XlTextFont DecideFontKind(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, const std::vector<GLYPHPOS>& glyphs);
 
 // Graphics TrueType mode: the glyphs are sent as images.
 bool TextAsGraphics(const PDEV* pdev, const XlTextFont& font);
