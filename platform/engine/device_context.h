@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,7 +110,29 @@ struct Font {
   bool italic = false;   // simulated where the family has no italic face
   LONG escapement = 0;   // the baseline's angle, tenths of a degree counter-clockwise
   bool device = false;   // prefer the driver's device font of that name
+  // A font added with AddFontMemResourceEx: its first face, whatever `face`
+  // says (an application's private font whose name may clash with another's).
+  HANDLE memory = nullptr;
+  // The em square (one unit an em, y up) to device pixels (y down):
+  // x' = x·eM11 + y·eM21, y' = x·eM12 + y·eM22 (eDx, eDy unused). When set,
+  // `points` and `escapement` are not used: the glyphs may be scaled
+  // unevenly, slanted or mirrored, as under an application's world transform.
+  std::optional<XFORML> transform;
 };
+
+// ExtTextOut options.
+inline constexpr UINT ETO_GLYPH_INDEX = 0x0010;  // the text is the font's glyph indices
+inline constexpr UINT ETO_PDY = 0x2000;          // the advances are x, y pairs
+
+// Fonts an application loads from memory (TrueType, OpenType, CFF or Type 1
+// data): private to the process, found by the face names in the data (the
+// most recently added first, before the system's fonts) or through
+// Font::memory. The engine keeps its own copy of the data. Null with the
+// last error set when the data holds no font; `fonts` gets the face count.
+HANDLE AddFontMemResourceEx(const void* data, DWORD size, void* reserved, DWORD* fonts);
+// False with ERROR_INVALID_HANDLE for a handle that is not a live memory
+// font. Fonts realised from it stay usable until their device goes.
+BOOL RemoveFontMemResourceEx(HANDLE handle);
 
 struct TextOptions {
   COLORREF color = 0;
@@ -269,6 +292,13 @@ class DeviceContext {
   // follow one another along the baseline; what no face has is drawn as
   // the font's missing glyph.
   bool TextOut(POINTL baseline, std::u16string_view text, const Font& font, const TextOptions& options = {});
+  // As TextOut, with the options of ExtTextOut: with ETO_GLYPH_INDEX the
+  // units of `text` are glyph indices of the font (no linked faces). `dx`,
+  // when not empty, holds for each unit the advance in device pixels from its
+  // origin to the next one's (x, y pairs with ETO_PDY); else the font's
+  // advances are used.
+  bool ExtTextOut(POINTL baseline, UINT etoOptions, std::u16string_view text, std::span<const INT> dx,
+                  const Font& font, const TextOptions& options = {});
   // The first character of `text` that neither the font nor a linked face
   // has a glyph for (the first of all when no font can be realised at all);
   // none when every character can be drawn.
