@@ -1,4 +1,5 @@
 // Fonts from memory and glyph-index text: not there yet.
+#include "platform/base/base.h"
 #include "platform/engine/device_context.h"
 
 namespace k460::engine {
