@@ -71,6 +71,8 @@ std::string CodePoint(char32_t c) {
 
 EngineSink::EngineSink(engine::DeviceContext& dc, bool fitToPage) : dc_(dc), fitToPage_(fitToPage) {}
 
+EngineSink::~EngineSink() { ReleaseFonts(); }
+
 void EngineSink::Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("the driver failed ") + what + ": " + ErrorMessage(GetLastError()));
 }
@@ -84,7 +86,9 @@ LONG EngineSink::Y(double y) const {
 
 RECTL EngineSink::ToDevice(const print::Rect& r) const { return {X(r.left), Y(r.top), X(r.right), Y(r.bottom)}; }
 
-void EngineSink::StartDocument(const std::string&, int) {}
+void EngineSink::StartDocument(const std::string& source, int) { source_ = source; }
+
+void EngineSink::EndDocument() { ReleaseFonts(); }
 
 // The device may have changed paper since the last page: its
 // capabilities are read afresh.
@@ -99,7 +103,14 @@ void EngineSink::StartPage(const print::PageSetup& setup, int) {
 
 void EngineSink::EndPage() { Check(dc_.EndPage(), "to end a page"); }
 
-void EngineSink::ClipRect(const print::Rect& rect) { dc_.SetClip({ToDevice(rect)}); }
+void EngineSink::ClipRect(const print::Rect& rect) {
+  clips_.clear();
+  const RECTL r = ToDevice(rect);
+  ClipShape shape;
+  shape.rect = r;
+  clips_.push_back(std::move(shape));
+  dc_.SetClip({r});
+}
 
 void EngineSink::ClipPath(const print::Path& outline, print::FillMode mode) {
   engine::Path path;
@@ -115,10 +126,136 @@ void EngineSink::ClipPath(const print::Path& outline, print::FillMode mode) {
     }
   }
   auto fill = mode == print::FillMode::Winding ? engine::FillMode::Winding : engine::FillMode::Alternate;
+  clips_.clear();
+  clips_.push_back({path, fill, std::nullopt});
   Check(dc_.SetClipPath(path, fill), "to clip to a path");
 }
 
-void EngineSink::ResetClip() { dc_.ResetClip(); }
+void EngineSink::ResetClip() {
+  clips_.clear();
+  dc_.ResetClip();
+}
+
+// ---- Drawing as a PDF page describes it -------------------------------------------
+POINTFIX EngineSink::Fix(const print::Point& p) const {
+  // 28.4 within what the engine draws (2^22 pixels each way).
+  auto fix = [](double pixels) {
+    return static_cast<FIX>(std::lround(std::clamp(pixels, -4194304.0, 4194304.0) * 16));
+  };
+  return {fix((p.x * placement_.scale + placement_.shift.x) * scaleX_ - offset_.x),
+          fix((p.y * placement_.scale + placement_.shift.y) * scaleY_ - offset_.y)};
+}
+
+engine::Path EngineSink::DevicePath(const print::Path& outline) const {
+  engine::Path path;
+  for (const auto& segment : outline) {
+    switch (segment.kind) {
+      case print::PathSegment::Kind::MoveTo: path.MoveToFix(Fix(segment.points[0])); break;
+      case print::PathSegment::Kind::LineTo: path.LineToFix(Fix(segment.points[0])); break;
+      case print::PathSegment::Kind::BezierTo:
+        path.BezierToFix(Fix(segment.points[0]), Fix(segment.points[1]), Fix(segment.points[2]));
+        break;
+      case print::PathSegment::Kind::Close: path.Close(); break;
+    }
+  }
+  return path;
+}
+
+namespace {
+
+engine::FillMode EngineFill(print::FillMode mode) {
+  return mode == print::FillMode::Winding ? engine::FillMode::Winding : engine::FillMode::Alternate;
+}
+
+}  // namespace
+
+void EngineSink::FillPath(const print::FillPathOp& op) {
+  if (op.path.empty()) return;
+  Check(dc_.FillPath(DevicePath(op.path), engine::Brush::Solid(ToColorRef(op.color)), EngineFill(op.mode)),
+        "to fill a path");
+}
+
+namespace {
+
+// The dash pattern started `phase` into it, as on-off pairs from the start.
+std::vector<FLOATL> DashesFrom(const std::vector<double>& dashes, double phase) {
+  double period = 0;
+  for (double d : dashes) period += d;
+  std::vector<FLOATL> out;
+  if (!(period > 0)) return out;
+  phase = std::fmod(phase, period);
+  if (phase < 0) phase += period;
+  std::size_t i = 0;
+  while (phase >= dashes[i]) phase -= dashes[i++];
+  // The rest of the entry the phase lands in, then the others, then its first part.
+  std::vector<double> turned{dashes[i] - phase};
+  for (std::size_t k = 1; k < dashes.size(); ++k) turned.push_back(dashes[(i + k) % dashes.size()]);
+  if (phase > 0) turned.push_back(phase);
+  // Landing in an "off" entry starts with a zero-length "on"; an odd count gets a zero "off".
+  if (i % 2) turned.insert(turned.begin(), 0.0);
+  if (turned.size() % 2) turned.push_back(0.0);
+  for (double d : turned) out.push_back(static_cast<FLOATL>(d));
+  return out;
+}
+
+}  // namespace
+
+void EngineSink::StrokePath(const print::StrokePathOp& op) {
+  if (op.path.empty()) return;
+  const print::Stroke& s = op.stroke;
+  engine::Pen pen = engine::Pen::Solid(ToColorRef(op.color), static_cast<FLOATL>(Length(s.width)));
+  pen.cap = s.cap == print::LineCap::Round ? ENDCAP_ROUND : s.cap == print::LineCap::Square ? ENDCAP_SQUARE : ENDCAP_BUTT;
+  pen.join = s.join == print::LineJoin::Round ? JOIN_ROUND : s.join == print::LineJoin::Bevel ? JOIN_BEVEL : JOIN_MITER;
+  pen.miterLimit = static_cast<FLOATL>(std::max(1.0, s.miterLimit));
+  if (!s.dashes.empty()) {
+    std::vector<double> device;
+    for (double d : s.dashes) device.push_back(Length(d));
+    pen.dashes = DashesFrom(device, Length(s.dashPhase));
+    // A cosmetic pen's dashes are the device's style units: such lines are drawn one pixel wide instead.
+    if (pen.width <= 0) pen.width = 1;
+    pen.style = pen.dashes.empty() ? engine::Pen::Style::Solid : engine::Pen::Style::Custom;
+  }
+  Check(dc_.StrokePath(DevicePath(op.path), pen), "to stroke a path");
+}
+
+void EngineSink::PushClip(const print::PushClipOp& op) {
+  ClipShape shape{DevicePath(op.path), EngineFill(op.mode), std::nullopt};
+  shape.rect = UprightRectangle(shape.path);
+  if (shape.rect) shape.mode = engine::FillMode::Winding;
+  clips_.push_back(std::move(shape));
+  ApplyClip();
+}
+
+void EngineSink::PopClip() {
+  if (clips_.empty()) return;
+  clips_.pop_back();
+  ApplyClip();
+}
+
+void EngineSink::ApplyClip() {
+  if (clips_.empty()) return dc_.ResetClip();
+  if (clips_.size() == 1 && !clips_[0].rect) {
+    if (clips_[0].path.Empty()) return dc_.SetClip({});
+    return Check(dc_.SetClipPath(clips_[0].path, clips_[0].mode), "to clip to a path");
+  }
+  dc_.SetClip(IntersectClips(clips_));
+}
+
+void EngineSink::ImageMask(const print::ImageMaskOp& op) {
+  const print::Raster& mask = *op.mask;
+  if (mask.width <= 0 || mask.height <= 0) return;
+  engine::Image image;
+  image.width = mask.width;
+  image.height = mask.height;
+  image.stride = static_cast<LONG>(mask.stride);
+  image.bits = mask.pixels.data();
+  image.format = BMF_1BPP;
+  image.palette = {engine::RGB(0, 0, 0), engine::RGB(255, 255, 255)};
+  // Where the mask is set (white) the brush is painted, elsewhere the page stays: D ^ (S & (P ^ D)).
+  constexpr BYTE kPaintThroughMask = 0xE2;
+  const engine::Brush brush = engine::Brush::Solid(ToColorRef(op.color));
+  Check(dc_.DrawImage(image, ToDevice(op.dest), nullptr, kPaintThroughMask, &brush), "to draw an image mask");
+}
 
 // The face is the printer's own font of that name where the driver offers
 // one, as an application's font mapper prefers it; else the engine's by name

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "platform/engine/device_context.h"
+#include "tools/k460/clip_region.h"
 #include "tools/k460/page_placement.h"
 #include "tools/print/page_sink.h"
 
@@ -19,6 +22,9 @@ class EngineSink : public print::PageSink {
   // `dc` stays the caller's; each page becomes one StartPage/EndPage. With
   // `fitToPage` every page is scaled to the printable area.
   EngineSink(engine::DeviceContext& dc, bool fitToPage);
+  ~EngineSink() override;
+  EngineSink(const EngineSink&) = delete;
+  EngineSink& operator=(const EngineSink&) = delete;
 
   void StartDocument(const std::string& source, int pageCount) override;
   void StartPage(const print::PageSetup& setup, int pageNumber) override;
@@ -36,8 +42,14 @@ class EngineSink : public print::PageSink {
   void Rectangle(const print::Rect& rect) override;
   void Polygon(const std::vector<print::Point>& points, print::FillMode mode) override;
   void Image(const print::Raster& raster, const print::Rect& dest) override;
+  void FillPath(const print::FillPathOp& fill) override;
+  void StrokePath(const print::StrokePathOp& stroke) override;
+  void PushClip(const print::PushClipOp& clip) override;
+  void PopClip() override;
+  void GlyphRun(const print::GlyphRunOp& run) override;
+  void ImageMask(const print::ImageMaskOp& mask) override;
   void EndPage() override;
-  void EndDocument() override {}
+  void EndDocument() override;
 
  private:
   RECTL ToDevice(const print::Rect& rect) const;
@@ -54,6 +66,16 @@ class EngineSink : public print::PageSink {
   template <class Draw>
   void Filled(Draw draw, const char* what);
   void Check(bool ok, const char* what);
+  // A path in page units as the device's 28.4 fixed point.
+  engine::Path DevicePath(const print::Path& path) const;
+  POINTFIX Fix(const print::Point& p) const;
+  // The clip nest into the device context.
+  void ApplyClip();
+  // A document's font loaded into the engine once; null when it cannot be
+  // (its glyphs are then filled as outlines, said once per font).
+  HANDLE MemoryFont(const std::shared_ptr<const print::EmbeddedFont>& font);
+  void GlyphOutlines(const print::GlyphRunOp& run);
+  void ReleaseFonts();
 
   engine::DeviceContext& dc_;
   bool fitToPage_;
@@ -65,6 +87,13 @@ class EngineSink : public print::PageSink {
   print::Color textColor_;
   print::Brush brush_;
   std::array<std::uint8_t, 32> patternBits_{};  // the brush pattern as 1-bit rows of 4 bytes
+  std::vector<ClipShape> clips_;                 // the nest, outermost first
+  std::string source_;
+  struct LoadedFont {
+    std::shared_ptr<const print::EmbeddedFont> font;  // keeps the key alive
+    HANDLE handle = nullptr;
+  };
+  std::map<const print::EmbeddedFont*, LoadedFont> fonts_;
 };
 
 }  // namespace k460::tool

@@ -215,8 +215,94 @@ struct ImageOp {
   bool operator==(const ImageOp&) const = default;
 };
 
+// ---- Drawing as a PDF page describes it ------------------------------------
+// Each of these carries its own colour and outline, independent of the pen,
+// brush and text colour above.
+struct FillPathOp {
+  Path path;
+  FillMode mode = FillMode::Winding;
+  Color color;
+  bool operator==(const FillPathOp&) const = default;
+};
+
+enum class LineCap : std::uint8_t { Butt, Round, Square };
+enum class LineJoin : std::uint8_t { Miter, Round, Bevel };
+// A stroke in page units: width 0 is the thinnest line the device draws;
+// `dashes` are on, off, on, ... lengths, starting `dashPhase` into them.
+struct Stroke {
+  double width = 0;
+  LineCap cap = LineCap::Butt;
+  LineJoin join = LineJoin::Miter;
+  double miterLimit = 10;
+  std::vector<double> dashes;
+  double dashPhase = 0;
+  bool operator==(const Stroke&) const = default;
+};
+struct StrokePathOp {
+  Path path;
+  Stroke stroke;
+  Color color;
+  bool operator==(const StrokePathOp&) const = default;
+};
+
+// Nested clips: a push intersects the clip in force with the path's inside;
+// its pop brings back the clip in force before it. ClipRectOp, ClipPathOp
+// and ResetClipOp replace the whole nest.
+struct PushClipOp {
+  Path path;
+  FillMode mode = FillMode::Winding;
+  bool operator==(const PushClipOp&) const = default;
+};
+struct PopClipOp {
+  bool operator==(const PopClipOp&) const = default;
+};
+
+// A font a document carries: its file as the document holds it (TrueType,
+// OpenType, CFF or Type 1; empty when the reader could not get at it) and
+// the outline of each glyph the pages use, in em units with y upward, for
+// a sink that cannot load the font.
+struct EmbeddedFont {
+  std::string name;
+  std::vector<std::uint8_t> data;
+  std::vector<std::optional<Path>> outlines;  // by glyph id; empty entries: not used or no outline
+  const Path* Outline(std::uint16_t glyph) const {
+    return glyph < outlines.size() && outlines[glyph] ? &*outlines[glyph] : nullptr;
+  }
+};
+
+// A 2 x 2 matrix from a glyph's em square (y upward) to page units (y
+// downward): x' = x·m11 + y·m21, y' = x·m12 + y·m22.
+struct GlyphTransform {
+  double m11 = 1, m12 = 0, m21 = 0, m22 = -1;
+  bool operator==(const GlyphTransform&) const = default;
+};
+struct PlacedGlyph {
+  std::uint16_t id = 0;
+  Point origin;  // the glyph's baseline point
+  bool operator==(const PlacedGlyph&) const = default;
+};
+// Glyphs of one font at their own positions. The font is shared by every
+// run that uses it, so a sink loads it once.
+struct GlyphRunOp {
+  std::shared_ptr<const EmbeddedFont> font;
+  std::vector<PlacedGlyph> glyphs;
+  GlyphTransform transform;
+  Color color;
+  bool operator==(const GlyphRunOp&) const = default;
+};
+
+// A one-bit stencil stretched to `dest`: its 1 bits are painted in `color`,
+// its 0 bits leave the page as it is (Gray1 here means paint, not white).
+struct ImageMaskOp {
+  std::shared_ptr<const Raster> mask;
+  Rect dest;
+  Color color;
+  bool operator==(const ImageMaskOp&) const = default;
+};
+
 using Operation = std::variant<PenOp, BrushOp, FontOp, TextColorOp, ClipRectOp, ClipPathOp, ResetClipOp, TextOp, LineOp,
-                               PolylineOp, BezierOp, RectangleOp, PolygonOp, ImageOp>;
+                               PolylineOp, BezierOp, RectangleOp, PolygonOp, ImageOp, FillPathOp, StrokePathOp,
+                               PushClipOp, PopClipOp, GlyphRunOp, ImageMaskOp>;
 
 // ---- Pages and documents ----------------------------------------------------
 enum class Orientation : std::uint8_t { Unspecified, Portrait, Landscape };

@@ -36,6 +36,14 @@ void PlayOperation(const Operation& operation, PageSink& sink) {
         else if constexpr (std::is_same_v<T, PolygonOp>) sink.Polygon(op.points, op.mode);
         else if constexpr (std::is_same_v<T, ImageOp>) {
           if (op.raster) sink.Image(*op.raster, op.dest);
+        } else if constexpr (std::is_same_v<T, FillPathOp>) sink.FillPath(op);
+        else if constexpr (std::is_same_v<T, StrokePathOp>) sink.StrokePath(op);
+        else if constexpr (std::is_same_v<T, PushClipOp>) sink.PushClip(op);
+        else if constexpr (std::is_same_v<T, PopClipOp>) sink.PopClip();
+        else if constexpr (std::is_same_v<T, GlyphRunOp>) {
+          if (op.font) sink.GlyphRun(op);
+        } else if constexpr (std::is_same_v<T, ImageMaskOp>) {
+          if (op.mask) sink.ImageMask(op);
         } else static_assert(!sizeof(T), "every operation is played");
       },
       operation);

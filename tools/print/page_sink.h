@@ -41,6 +41,14 @@ class PageSink {
   virtual void Polygon(const std::vector<Point>& points, FillMode mode) = 0;
   virtual void Image(const Raster& raster, const Rect& dest) = 0;
 
+  // Drawing as a PDF page describes it (document.h).
+  virtual void FillPath(const FillPathOp& fill) = 0;
+  virtual void StrokePath(const StrokePathOp& stroke) = 0;
+  virtual void PushClip(const PushClipOp& clip) = 0;
+  virtual void PopClip() = 0;
+  virtual void GlyphRun(const GlyphRunOp& run) = 0;
+  virtual void ImageMask(const ImageMaskOp& mask) = 0;
+
   virtual void EndPage() = 0;
   virtual void EndDocument() = 0;
   // A sink that cannot go on (the driver failed, the job was cancelled)

@@ -1,18 +1,14 @@
 #include "tools/print/pdf_reader.h"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
+#include <mupdf/fitz.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <mutex>
+#include <optional>
 #include <vector>
 
+#include "tools/print/pdf_fonts.h"
+#include "tools/print/pdf_player.h"
+#include "tools/print/pdf_region.h"
 #include "tools/print/print_error.h"
 
 namespace k460::print {
@@ -21,39 +17,42 @@ namespace {
 constexpr double kLowestDpi = 10;
 constexpr double kHighestDpi = 2400;
 
-std::mutex& PopplerMutex() {
-  static std::mutex mutex;
-  return mutex;
+void CollectMessage(void* user, const char* message) {
+  static_cast<std::vector<std::string>*>(user)->push_back(message);
 }
 
-void CollectMessage(const std::string& message, void* closure) {
-  if (closure) static_cast<std::vector<std::string>*>(closure)->push_back(message);
-}
-
-// Holds the poppler lock and gathers what poppler reports meanwhile.
-class PopplerCall {
- public:
-  PopplerCall() : lock_(PopplerMutex()) { poppler::set_debug_error_function(CollectMessage, &messages_); }
-  ~PopplerCall() { poppler::set_debug_error_function(CollectMessage, nullptr); }
-  PopplerCall(const PopplerCall&) = delete;
-  PopplerCall& operator=(const PopplerCall&) = delete;
-
-  const std::vector<std::string>& Messages() const { return messages_; }
-  // ": MESSAGE" (the last one, the most specific) or nothing, to end an error.
-  std::string Reason() const { return messages_.empty() ? std::string() : ": " + Cleaned(messages_.back()); }
-  // poppler's text without its "error: " prefix and escaped line ends.
-  static std::string Cleaned(std::string text) {
-    for (std::string_view prefix : {"error: ", "Error: ", "warning: ", "Warning: "})
-      if (text.starts_with(prefix)) text.erase(0, prefix.size());
-    for (std::size_t at; (at = text.find("<0a>")) != std::string::npos;) text.erase(at, 4);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
+// MuPDF calls that may throw, kept free of objects with destructors.
+fz_document* TryOpen(fz_context* ctx, const char* path, char* why, std::size_t size) {
+  fz_document* volatile document = nullptr;
+  fz_stream* volatile stream = nullptr;
+  // Opened as PDF whatever the file's name: its first bytes said it is one.
+  fz_try(ctx) {
+    stream = fz_open_file(ctx, path);
+    document = fz_open_document_with_stream(ctx, "application/pdf", stream);
   }
-
- private:
-  std::lock_guard<std::mutex> lock_;
-  std::vector<std::string> messages_;
-};
+  fz_always(ctx) fz_drop_stream(ctx, stream);
+  fz_catch(ctx) std::snprintf(why, size, "%s", fz_caught_message(ctx));
+  return document;
+}
+int TryCountPages(fz_context* ctx, fz_document* document, char* why, std::size_t size) {
+  volatile int count = -1;
+  fz_try(ctx) count = fz_count_pages(ctx, document);
+  fz_catch(ctx) std::snprintf(why, size, "%s", fz_caught_message(ctx));
+  return count;
+}
+fz_page* TryLoadPage(fz_context* ctx, fz_document* document, int index, fz_rect* bounds, char* why, std::size_t size) {
+  fz_page* volatile page = nullptr;
+  fz_try(ctx) {
+    page = fz_load_page(ctx, document, index);
+    *bounds = fz_bound_page(ctx, page);
+  }
+  fz_catch(ctx) {
+    std::snprintf(why, size, "%s", fz_caught_message(ctx));
+    fz_drop_page(ctx, page);
+    return nullptr;
+  }
+  return page;
+}
 
 class PdfSource final : public PageSource {
  public:
@@ -64,20 +63,23 @@ class PdfSource final : public PageSource {
       throw OptionError(std::string("PDF raster resolution ") + dpi + " dpi is not within " +
                         std::to_string(int(kLowestDpi)) + ".." + std::to_string(int(kHighestDpi)));
     }
-    PopplerCall call;
-    document_.reset(poppler::document::load_from_file(path));
-    if (!document_) throw DocumentError(path + ": not a readable PDF document" + call.Reason());
-    if (document_->is_locked()) throw DocumentError(path + ": the PDF document is protected by a password");
-    pageCount_ = document_->pages();
-    if (pageCount_ <= 0) throw DocumentError(path + ": the PDF document has no pages");
-    for (const std::string& message : call.Messages())
-      loadWarnings_.push_back(path + ": " + PopplerCall::Cleaned(message));
+    ctx_ = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (!ctx_) throw DocumentError(path + ": no memory to read the PDF document");
+    fz_set_warning_callback(ctx_, CollectMessage, &messages_);
+    fz_set_error_callback(ctx_, CollectMessage, &messages_);
+    fz_register_document_handlers(ctx_);
+    fonts_.emplace(ctx_);
+    char why[256] = "";
+    document_ = TryOpen(ctx_, path.c_str(), why, sizeof why);
+    if (!document_) Fail(path + ": not a readable PDF document" + Reason(why));
+    if (fz_needs_password(ctx_, document_)) Fail(path + ": the PDF document is protected by a password");
+    pageCount_ = TryCountPages(ctx_, document_, why, sizeof why);
+    if (pageCount_ < 0) Fail(path + ": not a readable PDF document" + Reason(why));
+    if (pageCount_ == 0) Fail(path + ": the PDF document has no pages");
+    loadWarnings_ = TakeMessages(path);
   }
 
-  ~PdfSource() override {
-    PopplerCall call;
-    document_.reset();
-  }
+  ~PdfSource() override { Release(); }
 
   const std::string& Source() const override { return path_; }
   int PageCount() const override { return pageCount_; }
@@ -85,68 +87,84 @@ class PdfSource final : public PageSource {
   Page LoadPage(int index) override {
     const std::string where = path_ + ": page " + std::to_string(index + 1);
     if (index < 0 || index >= pageCount_) throw DocumentError(where + ": no such page");
-    PopplerCall call;
-    std::unique_ptr<poppler::page> page(document_->create_page(index));
-    if (!page) throw DocumentError(where + ": cannot be read" + call.Reason());
-
-    // The page as it is shown: its crop box, turned by its rotation.
-    const poppler::rectf box = page->page_rect(poppler::crop_box);
-    double widthPt = box.width(), heightPt = box.height();
-    const auto orientation = page->orientation();
-    if (orientation == poppler::page::landscape || orientation == poppler::page::seascape) std::swap(widthPt, heightPt);
-    if (!(widthPt > 0 && heightPt > 0)) throw DocumentError(where + ": the page has no size");
-
-    // The page in its own coordinates: the print host places it on the paper.
-    const Rect dest{0, 0, widthPt * kUnitsPerPoint, heightPt * kUnitsPerPoint};
-    const double dpi = options_.rasterDpi;
-    const double pixels = (widthPt / 72.0 * dpi) * (heightPt / 72.0 * dpi) * (options_.color ? 3 : 1);
-    if (!(dpi > 0) || pixels > static_cast<double>(kMaxImageBytes))
-      throw DocumentError(where + ": too large to rasterise at " + std::to_string(int(options_.rasterDpi)) + " dpi");
-
-    poppler::page_renderer renderer;
-    renderer.set_render_hint(poppler::page_renderer::antialiasing);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
-    renderer.set_image_format(options_.color ? poppler::image::format_bgr24 : poppler::image::format_gray8);
-    const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
-    if (!image.is_valid() || image.width() <= 0 || image.height() <= 0)
-      throw DocumentError(where + ": cannot be rendered" + call.Reason());
-
-    Page result;
-    result.setup.size = Size{dest.Width(), dest.Height()};
-    result.setup.orientation = widthPt > heightPt ? Orientation::Landscape : Orientation::Portrait;
-    result.operations.push_back(ImageOp{std::make_shared<const Raster>(ToRaster(image)), dest});
-    if (index == 0) result.warnings = loadWarnings_;
-    for (const std::string& message : call.Messages())
-      result.warnings.push_back(where + ": " + PopplerCall::Cleaned(message));
-    return result;
+    char why[256] = "";
+    fz_rect bounds{};
+    fz_page* page = TryLoadPage(ctx_, document_, index, &bounds, why, sizeof why);
+    if (!page) throw DocumentError(where + ": cannot be read" + Reason(why));
+    try {
+      Page result = Play(page, bounds, where);
+      fz_drop_page(ctx_, page);
+      return result;
+    } catch (...) {
+      fz_drop_page(ctx_, page);
+      throw;
+    }
   }
 
  private:
-  Raster ToRaster(const poppler::image& image) const {
-    const bool color = image.format() == poppler::image::format_bgr24;
-    Raster raster = Raster::White(image.width(), image.height(), color ? PixelFormat::Rgb24 : PixelFormat::Gray8);
-    const char* data = image.const_data();
-    for (int y = 0; y < raster.height; ++y) {
-      const auto* in =
-          reinterpret_cast<const std::uint8_t*>(data + static_cast<std::size_t>(y) * image.bytes_per_row());
-      std::uint8_t* out = raster.Row(y);
-      if (!color) {
-        std::memcpy(out, in, raster.stride);
-        continue;
-      }
-      for (int x = 0; x < raster.width; ++x) {
-        out[3 * x] = in[3 * x + 2];
-        out[3 * x + 1] = in[3 * x + 1];
-        out[3 * x + 2] = in[3 * x];
-      }
+  // The page as it is shown (its crop box, turned by its rotation) in page units from its top-left corner.
+  Page Play(fz_page* page, fz_rect bounds, const std::string& where) {
+    const double widthPt = bounds.x1 - bounds.x0, heightPt = bounds.y1 - bounds.y0;
+    if (!(widthPt > 0 && heightPt > 0)) throw DocumentError(where + ": the page has no size");
+    const fz_matrix ctm = fz_concat(fz_translate(-bounds.x0, -bounds.y0), fz_scale(kUnitsPerPoint, kUnitsPerPoint));
+    const Rect area{0, 0, widthPt * kUnitsPerPoint, heightPt * kUnitsPerPoint};
+
+    Page result;
+    result.setup.size = Size{area.Width(), area.Height()};
+    result.setup.orientation = widthPt > heightPt ? Orientation::Landscape : Orientation::Portrait;
+    if (first_) result.warnings = loadWarnings_;
+    first_ = false;
+
+    PdfPagePlay played = PlayPdfPage(ctx_, page, ctm, area, *fonts_, options_.color);
+    if (!played.error.empty()) throw DocumentError(where + ": " + played.error);
+    for (const std::string& warning : played.warnings) result.warnings.push_back(where + ": " + warning);
+    if (played.overflow) {
+      result.warnings.push_back(where + ": more objects than a page is played with; printed as one image");
+      result.operations.push_back(Region(page, ctm, area, 0));
+    } else {
+      result.operations = std::move(played.operations);
+      for (const PdfRegionRequest& request : played.regions)
+        result.operations[request.operation] = Region(page, ctm, request.area, request.object);
     }
-    return raster;
+    for (const std::string& message : TakeMessages(where)) result.warnings.push_back(message);
+    return result;
+  }
+
+  ImageOp Region(fz_page* page, fz_matrix ctm, const Rect& area, int lastObject) {
+    PdfRegion region = RasterisePdfRegion(ctx_, page, ctm, area, lastObject, options_.rasterDpi, options_.color);
+    return ImageOp{std::move(region.raster), region.dest};
+  }
+
+  std::vector<std::string> TakeMessages(const std::string& where) {
+    std::vector<std::string> out;
+    for (const std::string& message : messages_) out.push_back(where + ": " + message);
+    messages_.clear();
+    return out;
+  }
+
+  static std::string Reason(const char* why) { return *why ? std::string(": ") + why : std::string(); }
+
+  [[noreturn]] void Fail(const std::string& message) {
+    Release();
+    throw DocumentError(message);
+  }
+
+  void Release() {
+    fonts_.reset();
+    if (document_) fz_drop_document(ctx_, document_);
+    document_ = nullptr;
+    if (ctx_) fz_drop_context(ctx_);
+    ctx_ = nullptr;
   }
 
   std::string path_;
   ReadOptions options_;
-  std::unique_ptr<poppler::document> document_;
+  fz_context* ctx_ = nullptr;
+  fz_document* document_ = nullptr;
+  std::optional<PdfFonts> fonts_;
   int pageCount_ = 0;
+  bool first_ = true;
+  std::vector<std::string> messages_;
   std::vector<std::string> loadWarnings_;
 };
 
@@ -157,9 +175,3 @@ std::unique_ptr<PageSource> OpenPdfDocument(const std::string& path, const ReadO
 }
 
 }  // namespace k460::print
-
-// poppler keeps fontconfig's configuration for the life of the process and
-// never frees it; the leak checker of sanitizer builds is told so, here where
-// every program that reads PDF documents links it in. (A program may define
-// this hook only once.)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -1,18 +1,19 @@
-// PDF documents through poppler: each page is rasterised (gray, or RGB with
-// ReadOptions::color) at ReadOptions::rasterDpi of the size it is printed
-// at, and placed as one image on the printable area, as large as it fits
-// with its proportions kept. Pages are rasterised one at a time as the
-// source hands them out.
+// PDF documents through MuPDF: each page is played as drawing operations
+// (pdf_player.h) in its own coordinates, as an application hands a page to
+// a printer driver: paths, clips, text in the document's own fonts, images.
+// What the operations cannot express is rasterised, region by region, at
+// ReadOptions::rasterDpi (gray, or RGB with ReadOptions::color), and so is
+// the whole page when it holds more objects or regions than a page is
+// given (it says so in the page's warnings). Pages are played one at a time
+// as the source hands them out.
 //
 // A file that is no PDF, is damaged beyond repair or needs a password is a
-// DocumentError naming the file; a page that cannot be rendered is one
-// naming the file and the page. What poppler reports while it repairs a
-// file or renders a page is kept as the page's warnings.
+// DocumentError naming the file; a page that cannot be read, or holds an
+// image too large to print, one naming the file and the page. What MuPDF
+// reports while it repairs a file or runs a page is kept as the page's
+// warnings.
 //
 // A raster resolution outside 10..2400 dpi is an OptionError.
-//
-// poppler reports errors through one process-wide hook: the readers
-// serialise their poppler calls among themselves.
 #pragma once
 
 #include <memory>

@@ -49,6 +49,12 @@ class RecordingSink : public PageSink {
   void Image(const Raster& raster, const Rect&) override {
     calls.push_back("Image " + std::to_string(raster.width) + "x" + std::to_string(raster.height));
   }
+  void FillPath(const FillPathOp& op) override { calls.push_back("FillPath " + std::to_string(op.path.size())); }
+  void StrokePath(const StrokePathOp& op) override { calls.push_back("StrokePath " + std::to_string(op.path.size())); }
+  void PushClip(const PushClipOp&) override { calls.push_back("PushClip"); }
+  void PopClip() override { calls.push_back("PopClip"); }
+  void GlyphRun(const GlyphRunOp& op) override { calls.push_back("GlyphRun " + std::to_string(op.glyphs.size())); }
+  void ImageMask(const ImageMaskOp&) override { calls.push_back("ImageMask"); }
   void EndPage() override { calls.push_back("EndPage"); }
   void EndDocument() override { calls.push_back("EndDocument"); }
 };
