@@ -14,6 +14,7 @@
 #include "platform/spooler/host.h"
 #include "tools/k460/engine_sink.h"
 #include "tools/k460/page_paper.h"
+#include "tools/k460/page_ranges.h"
 #include "tools/k460/print_drivers.h"
 #include "tools/k460/print_printer.h"
 #include "tools/k460/print_settings.h"
@@ -47,17 +48,33 @@ void RefuseOptionsWithoutTable(const PrintOptions& o, const PrintDriver& driver)
 
 struct Documents {
   std::vector<std::unique_ptr<print::PageSource>> sources;
-  int pages = 0;
+  std::optional<PageRanges> ranges;  // none: every page
+  int pages = 0;                     // the pages printed
+  bool Printed(int page) const { return !ranges || ranges->Contains(page); }
 };
 
+// -o page-ranges, taken out of the options the driver's table reads.
+std::optional<PageRanges> TakePageRanges(PrintOptions& o) {
+  const std::optional<std::string> text = TakePageRangesOption(o.options);
+  if (!text) return std::nullopt;
+  try {
+    return PageRanges::Parse(*text);
+  } catch (const print::OptionError& e) {
+    Stop(kExitBadInput, e.what());
+  }
+}
+
 // Every document is read before anything is sent, so a bad one sends nothing.
-Documents ReadDocuments(const std::vector<std::string>& files, const print::PageGeometry& geometry) {
+Documents ReadDocuments(const std::vector<std::string>& files, const print::PageGeometry& geometry,
+                        std::optional<PageRanges> ranges) {
   print::ReadOptions read{geometry};
   Documents documents;
+  documents.ranges = std::move(ranges);
   try {
     for (const auto& file : files) {
       documents.sources.push_back(print::OpenDocument(file, read));
-      documents.pages += documents.sources.back()->PageCount();
+      const int count = documents.sources.back()->PageCount();
+      documents.pages += documents.ranges ? documents.ranges->CountWithin(count) : count;
     }
   } catch (const print::DocumentError& e) {
     Stop(kExitBadInput, e.what());
@@ -190,14 +207,17 @@ int PlayDocuments(JobDevice& device, PageSettings& settings, const Documents& do
   };
   try {
     for (const auto& document : documents.sources) {
+      bool started = false;
       for (int i = 0; i < document->PageCount(); ++i) {
+        if (!documents.Printed(i + 1)) continue;
         if (watch.Interrupted()) cancel();
         print::Page content = document->LoadPage(i);
         for (const auto& warning : content.warnings) std::cerr << "k460 print: " << warning << "\n";
         ++page;
         const std::string where = document->Source() + ": page " + std::to_string(i + 1);
         EngineSink& sink = device.ForPage(SettingsForPage(settings, content, where), page);
-        if (i == 0) sink.StartDocument(document->Source(), document->PageCount());
+        if (!started) sink.StartDocument(document->Source(), document->PageCount());
+        started = true;
         if (!quiet) std::cerr << "page " << page << "/" << documents.pages << " " << document->Source() << "\n";
         print::PlayPage(content, i + 1, sink);
       }
@@ -239,21 +259,24 @@ void ReportPrinted(const PrintOptions& o, const PrinterSetup& setup, int pages, 
             << "\" in " << std::fixed << std::setprecision(2) << seconds << " s\n";
 }
 
-int PrintToPrinter(const PrintOptions& o) {
+int PrintToPrinter(PrintOptions o) {
   const auto started = std::chrono::steady_clock::now();
   EnsureSuiteDefaults();
   JobWatch watch;
   try {
+    std::optional<PageRanges> ranges = TakePageRanges(o);
     const PrinterSetup setup = ChoosePrinter(o);
     const PrintDriver driver = DriverOf(setup);
     RefuseOptionsWithoutTable(o, driver);
     OpenedPrinter printer(setup);
     PageSettings settings(driver, printer.handle(), setup, o);
     const JobDevMode& job = SettingsFor(settings);
-    const Documents documents = ReadDocuments(o.files, job.geometry);
+    const Documents documents = ReadDocuments(o.files, job.geometry, std::move(ranges));
     JobDevice device(driver, printer.handle(), setup, o, watch);
     const int pages = PlayDocuments(device, settings, documents, o.quiet, watch);
-    if (!device.Context()) Stop(kExitBadInput, "nothing to print: the documents have no pages");
+    if (!device.Context())
+      Stop(kExitBadInput, documents.ranges ? "nothing to print: the documents have no pages in the page ranges given"
+                                           : "nothing to print: the documents have no pages");
     const DWORD jobId = EndJob(*device.Context(), watch);
     device.Context()->Close();
     ReportPrinted(o, setup, pages, jobId, started);

@@ -1,6 +1,7 @@
 #include "tools/print/pdf_reader.h"
 
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <cstdio>
 #include <optional>
@@ -44,6 +45,9 @@ fz_page* TryLoadPage(fz_context* ctx, fz_document* document, int index, fz_rect*
   fz_page* volatile page = nullptr;
   fz_try(ctx) {
     page = fz_load_page(ctx, document, index);
+    // A page tree entry that is no page object is loaded as an empty page: it is not one.
+    pdf_page* pdf = pdf_page_from_fz_page(ctx, page);
+    if (pdf && !pdf_is_dict(ctx, pdf->obj)) fz_throw(ctx, FZ_ERROR_GENERIC, "the page tree names no page object");
     *bounds = fz_bound_page(ctx, page);
   }
   fz_catch(ctx) {

@@ -225,7 +225,9 @@ TEST(PageScript, TheBundledSampleUsesEveryCommand) {
       }
     }
   }
-  EXPECT_EQ(kinds.size(), std::variant_size_v<Operation>);
+  // Every operation a script can give, up to the image; the ones after it come from PDF pages.
+  const std::size_t kScriptKinds = Operation(ImageOp{}).index() + 1;
+  EXPECT_EQ(kinds.size(), kScriptKinds);
   EXPECT_EQ(brushes.size(), 4u);    // none, solid, hatch, pattern
   EXPECT_EQ(penStyles.size(), 7u);  // every pen style
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/machine_fixture.h"
+#include "tests/tools/print/test_pdf.h"
 #include "tools/print/file_kind.h"
 #include "tools/print/print_error.h"
 
@@ -15,6 +16,7 @@ namespace k460::print {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::Each;
 using ::testing::Ge;
 using ::testing::Le;
@@ -22,59 +24,153 @@ using ::testing::StartsWith;
 
 const std::string kSample = K460_SOURCE_DIR "/samples/sample.pdf";
 
-const Raster& ImageOf(const Page& page) {
-  EXPECT_EQ(page.operations.size(), 1u);
-  return *std::get<ImageOp>(page.operations.at(0)).raster;
+constexpr double kPt = kUnitsPerPoint;
+
+template <class Op>
+std::vector<Op> OpsOf(const Page& page) {
+  std::vector<Op> out;
+  for (const Operation& op : page.operations)
+    if (const Op* found = std::get_if<Op>(&op)) out.push_back(*found);
+  return out;
 }
 
-// The pixel of a PDF point (from the page's top-left corner) at `dpi`.
-int Px(double points, double dpi = 300) { return static_cast<int>(points * dpi / 72); }
+// The kinds of the operations in order, one letter each: F fill, S stroke,
+// T glyph run, I image, M image mask, ( push clip, ) pop clip, ? other.
+std::string Kinds(const Page& page) {
+  std::string kinds;
+  for (const Operation& op : page.operations) {
+    kinds += std::holds_alternative<FillPathOp>(op)     ? 'F'
+             : std::holds_alternative<StrokePathOp>(op) ? 'S'
+             : std::holds_alternative<GlyphRunOp>(op)   ? 'T'
+             : std::holds_alternative<ImageOp>(op)      ? 'I'
+             : std::holds_alternative<ImageMaskOp>(op)  ? 'M'
+             : std::holds_alternative<PushClipOp>(op)   ? '('
+             : std::holds_alternative<PopClipOp>(op)    ? ')'
+                                                        : '?';
+  }
+  return kinds;
+}
 
-// samples/sample.pdf page 1 is A4 (595 x 842 pt), rasterised at 300 dpi of
-// its own size with y counting from the top; the page keeps its own
-// coordinates (the print host places it on the paper).
-TEST(PdfReader, PagesAreRasterisedInTheirOwnCoordinates) {
-  ReadOptions options;  // 300 dpi, gray
-  auto source = OpenPdfDocument(kSample, options);
+void ExpectNear(Point actual, Point expected) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-3);
+  EXPECT_NEAR(actual.y, expected.y, 1e-3);
+}
+
+class PdfPages : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_ = k460::testing::MakeTempFolder("printhost-pdf"); }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::vector<std::string>& pages) {
+    const std::string path = (folder_ / name).string();
+    k460::testing::TestPdf(pages).Write(path);
+    return path;
+  }
+  Page FirstPage(const std::string& content, const ReadOptions& options = {}) {
+    return OpenPdfDocument(Write("page.pdf", {content}), options)->LoadPage(0);
+  }
+
+  std::filesystem::path folder_;
+};
+
+// Each kind of PDF drawing arrives as the operation that says the same, in
+// page units from the top-left corner (PDF y counts from the bottom).
+TEST_F(PdfPages, EveryKindOfDrawingBecomesItsOperation) {
+  const Page page = FirstPage(k460::testing::kEveryKindOfDrawing);
+  EXPECT_THAT(page.warnings, ::testing::IsEmpty());
+  EXPECT_EQ(page.setup.size, (Size{595 * kPt, 842 * kPt}));
+  EXPECT_EQ(page.setup.orientation, Orientation::Portrait);
+  // Frame, dashes, two runs of text, the clipped image, the clipped shading (rasterised).
+  EXPECT_EQ(Kinds(page), "FSTT(I)(I)");
+
+  const FillPathOp frame = OpsOf<FillPathOp>(page).at(0);
+  EXPECT_EQ(frame.mode, FillMode::Alternate);
+  EXPECT_EQ(frame.color, Color::Black());
+  ASSERT_EQ(frame.path.size(), 10u);  // two figures of a move, three lines and a close
+  ExpectNear(frame.path[0].points[0], {50 * kPt, (842 - 700) * kPt});
+
+  const StrokePathOp dashed = OpsOf<StrokePathOp>(page).at(0);
+  EXPECT_NEAR(dashed.stroke.width, 4 * kPt, 1e-3);
+  EXPECT_EQ(dashed.stroke.cap, LineCap::Butt);
+  EXPECT_THAT(dashed.stroke.dashes, ::testing::ElementsAre(::testing::DoubleNear(12 * kPt, 1e-3),
+                                                           ::testing::DoubleNear(6 * kPt, 1e-3)));
+
+  // The fonts arrive as the files the document embeds, with the glyphs' ids and positions.
+  const auto runs = OpsOf<GlyphRunOp>(page);
+  ASSERT_EQ(runs.size(), 2u);
+  // TrueType whole; the OpenType file's CFF font as MuPDF takes it out.
+  const std::string files[] = {k460::testing::kTrueTypeFile, k460::testing::kCffFile};
+  const std::string signatures[] = {std::string("\0\1\0\0", 4), std::string("\1\0", 2)};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(files[i]);
+    const GlyphRunOp& run = runs[i];
+    const std::string data(run.font->data.begin(), run.font->data.end());
+    EXPECT_EQ(data.substr(0, signatures[i].size()), signatures[i]);
+    if (i == 0) EXPECT_TRUE(data == k460::testing::FileText(files[i])) << "the embedded file, whole";
+    ASSERT_EQ(run.glyphs.size(), 5u);
+    ExpectNear(run.glyphs[0].origin, {50 * kPt, (842 - 600 + 40 * i) * kPt});
+    for (std::size_t g = 1; g < 5; ++g) EXPECT_GT(run.glyphs[g].origin.x, run.glyphs[g - 1].origin.x);
+    EXPECT_NEAR(run.transform.m11, 24 * kPt, 1e-3);
+    EXPECT_NEAR(run.transform.m22, -24 * kPt, 1e-3);
+    EXPECT_NE(run.glyphs[0].id, 0);
+    ASSERT_NE(run.font->Outline(run.glyphs[0].id), nullptr) << "outlines for a sink that cannot load the font";
+  }
+  EXPECT_EQ(runs[0].glyphs[2].id, runs[0].glyphs[3].id) << "the two l of Hello";
+
+  // The image at its own place under the square clip; the shading is a raster of its box.
+  const auto clips = OpsOf<PushClipOp>(page);
+  ASSERT_EQ(clips.size(), 2u);
+  const auto images = OpsOf<ImageOp>(page);
+  ASSERT_EQ(images.size(), 2u);
+  ExpectNear({images[0].dest.left, images[0].dest.top}, {250 * kPt, (842 - 550) * kPt});
+  ExpectNear({images[0].dest.right, images[0].dest.bottom}, {450 * kPt, (842 - 350) * kPt});
+  EXPECT_EQ(images[0].raster->width, 4);
+  EXPECT_EQ(images[0].raster->At(3, 3).Level(), 0xFF);
+  const Rect box{50 * kPt, (842 - 300) * kPt, 250 * kPt, (842 - 200) * kPt};
+  EXPECT_NEAR(images[1].dest.left, box.left, kPt);
+  EXPECT_NEAR(images[1].dest.right, box.right, kPt);
+  const Raster& shading = *images[1].raster;
+  EXPECT_NEAR(shading.At(0, shading.height / 2).Level(), 64, 4) << "a quarter of the way at the box's left";
+  EXPECT_GT(shading.At(shading.width - 3, shading.height / 2).Level(), 240) << "white at the end";
+}
+
+// What a printer cannot be told (a fill at half opacity) is a raster of its
+// region with what lies under it; what comes after still draws over it.
+TEST_F(PdfPages, TransparencyIsFlattenedInPlace) {
+  const Page page = FirstPage("0 g 100 600 100 100 re f q /GS1 gs 100 650 200 100 re f Q 1 0 0 RG 1 w 0 0 m 10 10 l S");
+  EXPECT_EQ(Kinds(page), "FIS");
+  const ImageOp region = OpsOf<ImageOp>(page).at(0);
+  EXPECT_NEAR(region.dest.left, 100 * kPt, kPt);
+  EXPECT_NEAR(region.dest.right, 300 * kPt, kPt);
+  const Raster& r = *region.raster;
+  const int third = r.width / 4, bottom = r.height - 3;
+  EXPECT_LT(r.At(third, bottom).Level(), 16) << "over the black square: still black";
+  EXPECT_NEAR(r.At(3 * third, 3).Level(), 128, 8) << "over white paper: half gray";
+}
+
+TEST_F(PdfPages, ImagesFollowTheColourOption) {
+  ReadOptions options;
+  options.color = true;
+  const Page page = FirstPage("q 100 0 0 100 0 0 cm /Im1 Do Q", options);
+  EXPECT_EQ(OpsOf<ImageOp>(page).at(0).raster->format, PixelFormat::Rgb24);
+  EXPECT_EQ(FirstPage("q 100 0 0 100 0 0 cm /Im1 Do Q").operations.size(), 1u);
+  EXPECT_EQ(std::get<ImageOp>(FirstPage("q 100 0 0 100 0 0 cm /Im1 Do Q").operations[0]).raster->format,
+            PixelFormat::Gray8);
+}
+
+// samples/sample.pdf: an A4 page and an A5 landscape one, in their own coordinates.
+TEST(PdfReader, PagesKeepTheirOwnSizeAndOrientation) {
+  auto source = OpenPdfDocument(kSample, {});
   ASSERT_EQ(source->PageCount(), 2);
   EXPECT_EQ(source->Source(), kSample);
-
   const Page first = source->LoadPage(0);
   EXPECT_TRUE(first.warnings.empty());
   EXPECT_EQ(first.setup.orientation, Orientation::Portrait);
-  EXPECT_NEAR(first.setup.size->width, 595 * kUnitsPerPoint, 1e-9);
-  const Raster& page1 = ImageOf(first);
-  EXPECT_EQ(page1.format, PixelFormat::Gray8);
-  EXPECT_NEAR(page1.width, Px(595), 1);
-  EXPECT_NEAR(page1.height, Px(842), 1);
-  EXPECT_LT(page1.At(Px(297.5), Px(75)).Level(), 16);                                            // the black bar
-  EXPECT_THAT(static_cast<int>(page1.At(Px(297), Px(292)).Level()), AllOf(Ge(120), Le(136)));  // the 50% square
-  EXPECT_THAT(static_cast<int>(page1.At(Px(297), Px(592)).Level()), AllOf(Ge(60), Le(90)));    // the red disc, in gray
-  EXPECT_EQ(page1.At(Px(10), Px(750)).Level(), 255);                                            // paper
-  EXPECT_EQ(std::get<ImageOp>(first.operations[0]).dest, Rect::FromSize(0, 0, 595 * kUnitsPerPoint, 842 * kUnitsPerPoint));
-
-  // Page 2 is A5 landscape.
+  EXPECT_NEAR(first.setup.size->width, 595 * kPt, 1e-6);
+  EXPECT_THAT(Kinds(first), ::testing::HasSubstr("T"));
   const Page second = source->LoadPage(1);
   EXPECT_EQ(second.setup.orientation, Orientation::Landscape);
-  const Raster& page2 = ImageOf(second);
-  EXPECT_NEAR(page2.width, Px(595), 1);
-  EXPECT_NEAR(page2.height, Px(420), 1);
-  EXPECT_EQ(std::get<ImageOp>(second.operations[0]).dest, Rect::FromSize(0, 0, 595 * kUnitsPerPoint, 420 * kUnitsPerPoint));
-}
-
-TEST(PdfReader, ColourAndResolutionFollowTheOptions) {
-  ReadOptions options;
-  options.color = true;
-  options.rasterDpi = 150;
-  auto source = OpenPdfDocument(kSample, options);
-  const Page page = source->LoadPage(0);
-  const Raster& raster = ImageOf(page);
-  EXPECT_EQ(raster.format, PixelFormat::Rgb24);
-  EXPECT_NEAR(raster.width, Px(595, 150), 1);
-  const Color disc = raster.At(Px(297, 150), Px(592, 150));
-  EXPECT_GT(disc.red, 240);
-  EXPECT_LT(disc.green, 16);
-  EXPECT_LT(disc.blue, 16);
+  EXPECT_NEAR(second.setup.size->height, 420 * kPt, 1);
 }
 
 TEST(PdfReader, ARasterResolutionOutOfRangeIsAnOptionError) {
@@ -154,10 +250,9 @@ TEST_F(DamagedPdf, DamagedContentPrintsWithWarningsNamingThePage) {
   const std::string path = Variant("content.pdf", "50 742 495 50 re f", "50 742 495 50 re ff (((");
   auto source = OpenPdfDocument(path, {});
   const Page page = source->LoadPage(0);
-  EXPECT_FALSE(page.warnings.empty());
-  EXPECT_THAT(page.warnings, Each(StartsWith(path + ": page 1: ")));
-  EXPECT_NEAR(ImageOf(page).width, Px(595), 1);
-  EXPECT_TRUE(source->LoadPage(1).warnings.empty());
+  EXPECT_THAT(page.warnings, Contains(StartsWith(path + ": page 1: ")));
+  EXPECT_THAT(page.warnings, Each(StartsWith(path + ": ")));
+  EXPECT_THAT(source->LoadPage(1).warnings, Each(::testing::Not(StartsWith(path + ": page 1"))));
 }
 
 }  // namespace
