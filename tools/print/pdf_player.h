@@ -24,7 +24,7 @@ struct PdfRegionRequest {
 };
 
 struct PdfPlayLimits {
-  int maxObjects = 500000;  // more: the page is rasterised whole
+  int maxObjects = 200000;  // more: the page is rasterised whole
   int maxRegions = 48;      // more: likewise
 };
 

@@ -158,6 +158,48 @@ TEST_F(PdfPages, ImagesFollowTheColourOption) {
             PixelFormat::Gray8);
 }
 
+// Hostile files give a clear answer naming the file (and the page), never
+// an unbounded allocation or time.
+TEST_F(PdfPages, ALockedFileIsAnErrorNamingIt) {
+  k460::testing::TestPdf pdf({"0 g 0 0 10 10 re f"});
+  pdf.locked = true;
+  const std::string path = (folder_ / "locked.pdf").string();
+  pdf.Write(path);
+  try {
+    OpenPdfDocument(path, {});
+    ADD_FAILURE();
+  } catch (const DocumentError& error) {
+    EXPECT_EQ(error.what(), path + ": the PDF document is protected by a password");
+  }
+}
+
+TEST_F(PdfPages, AnImageTooLargeToPrintIsAnErrorNamingThePage) {
+  const std::string path = Write("huge.pdf", {"0 g 0 0 10 10 re f", "q 100 0 0 100 0 0 cm /Huge Do Q"});
+  auto source = OpenPdfDocument(path, {});
+  EXPECT_NO_THROW(source->LoadPage(0));
+  try {
+    source->LoadPage(1);
+    ADD_FAILURE();
+  } catch (const DocumentError& error) {
+    EXPECT_EQ(error.what(), path + ": page 2: an image of 60000 x 60000 pixels is too large to print");
+  }
+}
+
+// A page of more objects than a page is played with is printed as one
+// image of the whole page, and says so.
+TEST_F(PdfPages, APageOfTooManyObjectsBecomesOneImage) {
+  std::string content = "0 g\n";
+  for (int i = 0; i < 210000; ++i) content += "0 0 1 1 re f\n";
+  content += "100 100 100 100 re f\n";
+  const std::string path = Write("dense.pdf", {content});
+  const Page page = OpenPdfDocument(path, {})->LoadPage(0);
+  EXPECT_EQ(Kinds(page), "I");
+  EXPECT_THAT(page.warnings, Contains(path + ": page 1: more objects than a page is played with; printed as one image"));
+  const Raster& raster = *std::get<ImageOp>(page.operations[0]).raster;
+  const int px = raster.width * 150 / 595, py = raster.height * (842 - 150) / 842;
+  EXPECT_EQ(raster.At(px, py).Level(), 0) << "the last square is on it";
+}
+
 // samples/sample.pdf: an A4 page and an A5 landscape one, in their own coordinates.
 TEST(PdfReader, PagesKeepTheirOwnSizeAndOrientation) {
   auto source = OpenPdfDocument(kSample, {});

@@ -1,7 +1,9 @@
-// One-page PDF files written by hand for the tests, with what a page may
-// use: a TrueType font (DejaVu Sans) and a CFF font in OpenType (Nimbus
-// Sans) embedded whole as /F1 and /F2, a 4 x 4 gray image /Im1, a gray axial
-// shading /Sh1 and a half-transparent graphics state /GS1. Coordinates in
+// PDF files written by hand for the tests, with what a page may use: a
+// TrueType font (DejaVu Sans) and a CFF font in OpenType (Nimbus Sans)
+// embedded whole as /F1 and /F2, a 4 x 4 gray image /Im1, an image /Huge
+// that claims 60000 x 60000 pixels, a gray axial shading /Sh1 and a
+// half-transparent graphics state /GS1. `locked` encrypts the file for a
+// user password that is not the empty one. Coordinates in
 // the content are PDF points, y upward from the bottom-left corner.
 #pragma once
 
@@ -26,10 +28,11 @@ class TestPdf {
   // Each string is one page's content stream.
   explicit TestPdf(std::vector<std::string> pages, double width = 595, double height = 842)
       : pages_(std::move(pages)), width_(width), height_(height) {}
+  bool locked = false;
 
   std::string Bytes() const {
     std::vector<std::string> objects;  // object n is objects[n - 1]
-    const int first = 10;              // page objects from here: page, then its content
+    const int first = 11;              // page objects from here: page, then its content
     std::string kids;
     for (std::size_t i = 0; i < pages_.size(); ++i) kids += std::to_string(first + 2 * i) + " 0 R ";
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
@@ -45,8 +48,11 @@ class TestPdf {
     objects.push_back(Stream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceGray "
                              "/BitsPerComponent 8",
                              std::string("\x00\x40\x80\xC0\x40\x80\xC0\xFF\x00\x40\x80\xC0\x40\x80\xC0\xFF", 16)));
+    objects.push_back(Stream("/Type /XObject /Subtype /Image /Width 60000 /Height 60000 /ColorSpace /DeviceGray "
+                             "/BitsPerComponent 8",
+                             "\x80"));
     const std::string resources =
-        "/Resources << /Font << /F1 3 0 R /F2 6 0 R >> /XObject << /Im1 9 0 R >> "
+        "/Resources << /Font << /F1 3 0 R /F2 6 0 R >> /XObject << /Im1 9 0 R /Huge 10 0 R >> "
         "/Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 200 0] "
         "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> /Extend [true true] >> >> "
         "/ExtGState << /GS1 << /ca 0.5 /CA 0.5 >> >> >>";
@@ -68,7 +74,12 @@ class TestPdf {
       std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
       out += line;
     }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+    // Standard security, revision 2: with made-up keys no password but the right one opens it.
+    const std::string encrypt =
+        locked ? " /Encrypt << /Filter /Standard /V 1 /R 2 /P -4 /O <" + std::string(64, 'A') + "> /U <" +
+                     std::string(64, 'B') + "> >> /ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>]"
+               : "";
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + encrypt + " >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
     return out;
   }
