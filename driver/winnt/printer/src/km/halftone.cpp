@@ -22,10 +22,10 @@ void ExpandMatrix(const DitherBaseRecord& set, DitherMatrix& m) {
 
 // Cell c of a row turns white from level ceil(threshold / 2) up (2k >= t), so
 // each row's 12-bit mask grows level by level as cells join it.
-void BuildPatternRow(const DitherMatrix& m, int row, HalftoneTables& t) {
+void BuildPatternRow(HalftoneTables& t, int row) {
   std::uint16_t joins[kPatternLevels + 1] = {};
-  const std::uint8_t* thresholds = m.RowFor(row);
-  for (int c = 0; c < m.width; ++c) joins[(thresholds[c] + 1) / 2] |= static_cast<std::uint16_t>(0x800u >> c);
+  const std::uint8_t* thresholds = t.matrix.RowFor(row);
+  for (int c = 0; c < t.matrix.width; ++c) joins[(thresholds[c] + 1) / 2] |= static_cast<std::uint16_t>(0x800u >> c);
   std::uint32_t mask = 0;
   for (int level = 0; level < kPatternLevels; ++level) {
     mask |= joins[level];
@@ -37,15 +37,20 @@ void BuildPatternRow(const DitherMatrix& m, int row, HalftoneTables& t) {
   }
 }
 
-HalftoneTables BuildTables(const DitherBaseRecord& set) {
-  HalftoneTables t;
-  t.active = set;
+void Rebuild(HalftoneTables& t) {
   ExpandMatrix(t.active, t.matrix);
-  for (int row = 0; row < kPatternRows; ++row) BuildPatternRow(t.matrix, row, t);
+  for (int row = 0; row < kPatternRows; ++row) BuildPatternRow(t, row);
+}
+
+// Drawing before any device was enabled still finds the built-in set.
+HalftoneTables BuiltInTables() {
+  HalftoneTables t;
+  t.active = BuiltInThresholdSet();
+  Rebuild(t);
   return t;
 }
 
-HalftoneTables g_tables = BuildTables(BuiltInThresholdSet());
+HalftoneTables g_tables = BuiltInTables();
 
 }  // namespace
 
@@ -54,10 +59,7 @@ void LoadHalftone(const DitherInputs& inputs) {
   RebuildHalftone();
 }
 
-void RebuildHalftone() {
-  ExpandMatrix(g_tables.active, g_tables.matrix);
-  for (int row = 0; row < kPatternRows; ++row) BuildPatternRow(g_tables.matrix, row, g_tables);
-}
+void RebuildHalftone() { Rebuild(g_tables); }
 
 const DitherMatrix& Matrix() { return g_tables.matrix; }
 
