@@ -9,12 +9,10 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "tests/platform/engine/engine_test_support.h"
-#include "tests/platform/engine/pixel_helpers.h"
+#include "tests/platform/engine/memory_font_support.h"
 
 namespace k460::testing {
 namespace {
@@ -24,70 +22,6 @@ using engine::ETO_GLYPH_INDEX;
 using engine::ETO_PDY;
 using engine::Font;
 using engine::RemoveFontMemResourceEx;
-
-// A file of the system's font packages, read whole.
-std::vector<BYTE> FontBytes(const std::string& fileName) {
-  std::error_code ec;
-  for (std::filesystem::recursive_directory_iterator it("/usr/share/fonts", ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->path().filename() != fileName) continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  return {};
-}
-
-// A font added from memory for the length of a test.
-class MemoryFont {
- public:
-  explicit MemoryFont(const std::vector<BYTE>& bytes) {
-    handle_ = AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &faces_);
-  }
-  ~MemoryFont() {
-    if (handle_) RemoveFontMemResourceEx(handle_);
-  }
-  HANDLE handle() const { return handle_; }
-  DWORD faces() const { return faces_; }
-  HANDLE Release() { return std::exchange(handle_, nullptr); }
-
- private:
-  HANDLE handle_ = nullptr;
-  DWORD faces_ = 0;
-};
-
-// The font data read independently, at an em of `em` pixels.
-class FreeTypeFace {
- public:
-  FreeTypeFace(const std::vector<BYTE>& bytes, double em) {
-    FT_Init_FreeType(&library_);
-    FT_New_Memory_Face(library_, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face_);
-    if (face_) FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(em * 64), 72, 72);
-  }
-  ~FreeTypeFace() {
-    if (face_) FT_Done_Face(face_);
-    FT_Done_FreeType(library_);
-  }
-  FT_Face operator->() const { return face_; }
-  FT_Face get() const { return face_; }
-  FT_UInt Index(char32_t c) const { return FT_Get_Char_Index(face_, c); }
-  // The hinted advance of a glyph, in pixels.
-  double Advance(FT_UInt index) const {
-    FT_Load_Glyph(face_, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO);
-    return face_->glyph->advance.x / 64.0;
-  }
-
- private:
-  FT_Library library_ = nullptr;
-  FT_Face face_ = nullptr;
-};
-
-Font ByHandle(HANDLE memory, FLOATL points) {
-  Font f;
-  f.face = u"not the font's name";
-  f.points = points;
-  f.memory = memory;
-  return f;
-}
 
 Font ByName(const char16_t* face, FLOATL points) {
   Font f;
