@@ -89,6 +89,7 @@ TEST_F(XlTextTransformTest, TransformedTextPrintsAsTheEngineDrawsIt) {
       {"upside down", {100, 0, 0, 100, 0, 0}, trueType, EngineDefaults(), Images},
       {"narrow, turned a quarter", Turned(90, 50, 100), trueType, EngineDefaults(), Font},
       {"wide, turned 30 degrees", Turned(30, 150, 100), trueType, EngineDefaults(), Font},
+      {"9.6 points, between whole ones", Turned(10, 80, 80), trueType, EngineDefaults(), Font},
       {"turned a quarter, as bitmaps", Turned(90, 100, 100), trueType, bitmapMode, Font},
       {"slanted, as bitmaps", {100, 0, 35, -100, 0, 0}, trueType, bitmapMode, Font},
       {"a CFF font turned 30 degrees (as bitmaps)", Turned(30, 100, 100), outline, EngineDefaults(), Font},
@@ -105,6 +106,12 @@ TEST_F(XlTextTransformTest, TransformedTextPrintsAsTheEngineDrawsIt) {
     const Lines items = DrawingItems(job);
     EXPECT_EQ(Matching(items, "BeginFontHeader").size(), c.road == Font ? 1u : 0u);
     EXPECT_EQ(Matching(items, "BeginImage").size(), c.road == Images ? text.size() : 0u);
+    const std::string setFont = First(items, "SetFont");
+    if (setFont.find("\"OT:") != std::string::npos) {
+      // Outlines drawn at the em's own height, not at the nearest whole point.
+      const size_t at = setFont.find("CharSize=real32(") + 16;
+      EXPECT_NEAR(std::stod(setFont.substr(at)), std::hypot(c.m.eM21, c.m.eM22), 0.05) << setFont;
+    }
     auto page = k460::pclxl_render::RenderJobPages(job);
     ASSERT_EQ(page.error, "");
     ASSERT_EQ(page.pages.size(), 1u);
