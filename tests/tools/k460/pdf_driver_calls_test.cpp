@@ -1,0 +1,127 @@
+// A PDF page played into a graphics driver: the calls the engine's
+// recording test driver receives for each kind of drawing of a page the
+// test writes (an even-odd fill, a dashed stroke, text in a TrueType and a
+// CFF font, a clipped image, a shading), at 600 dpi.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "tests/platform/engine/engine_test_support.h"
+#include "tests/tools/print/test_pdf.h"
+#include "tools/k460/engine_sink.h"
+#include "tools/print/pdf_reader.h"
+
+namespace k460::testing {
+namespace {
+
+// A PDF point from the page's top-left corner in device pixels at 600 dpi.
+LONG Px(double points) { return static_cast<LONG>(std::lround(points * 600 / 72)); }
+
+class PdfDriverCalls : public EngineDriverTest {
+ protected:
+  // Plays page 1 of the document on an A4 device that takes paths, text and images itself.
+  std::vector<DrawRecord> Play(const std::vector<std::string>& pages) {
+    const std::filesystem::path pdf = root() / "page.pdf";
+    TestPdf(pages).Write(pdf.string());
+    TestDriverSettings settings;
+    settings.width = 4959;  // the page at 600 dpi, to the pixel: it is printed at its own size
+    settings.height = 7017;
+    settings.hooks = HOOK_FILLPATH | HOOK_STROKEPATH | HOOK_TEXTOUT | HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS;
+    settings.graphicsCaps = GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL;
+    auto dc = Open(settings);
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return {};
+    EXPECT_TRUE(dc->StartDoc(u"page.pdf"));
+    auto source = print::OpenPdfDocument(pdf.string(), {});
+    const std::size_t from = journal().draws.size();
+    {
+      tool::EngineSink sink(*dc, false);
+      sink.StartDocument(source->Source(), 1);
+      print::PlayPage(source->LoadPage(0), 1, sink);
+      sink.EndDocument();
+    }
+    EXPECT_TRUE(dc->EndDoc());
+    return {journal().draws.begin() + from, journal().draws.end()};
+  }
+};
+
+void ExpectRect(const RECTL& actual, const RECTL& expected) {
+  EXPECT_NEAR(actual.left, expected.left, 1);
+  EXPECT_NEAR(actual.top, expected.top, 1);
+  EXPECT_NEAR(actual.right, expected.right, 1);
+  EXPECT_NEAR(actual.bottom, expected.bottom, 1);
+}
+
+std::vector<DrawRecord> Calls(const std::vector<DrawRecord>& draws, const std::string& name) {
+  std::vector<DrawRecord> out;
+  std::copy_if(draws.begin(), draws.end(), std::back_inserter(out), [&](const DrawRecord& r) { return r.call == name; });
+  return out;
+}
+
+int Figures(const DrawRecord& r) {
+  return static_cast<int>(std::count_if(r.path.begin(), r.path.end(), [](const PathRecord& p) {
+    return (p.flags & PD_BEGINSUBPATH) != 0;
+  }));
+}
+
+TEST_F(PdfDriverCalls, EachKindOfDrawingReachesTheDriverAsItsOwnCall) {
+  const std::vector<DrawRecord> draws = Play({kEveryKindOfDrawing});
+
+  // The frame: one even-odd fill of two figures, from its corner at (50, 142) pt.
+  const auto fills = Calls(draws, "DrvFillPath");
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].fillOptions, FP_ALTERNATEMODE);
+  EXPECT_EQ(Figures(fills[0]), 2);
+  ASSERT_FALSE(fills[0].path.empty());
+  EXPECT_NEAR(fills[0].path[0].points[0].x / 16.0, Px(50), 1);
+  EXPECT_NEAR(fills[0].path[0].points[0].y / 16.0, Px(142), 1);
+
+  // The dashed line: geometric, 4 pt wide, butt ends, dashes of 12 and 6 pt.
+  const auto strokes = Calls(draws, "DrvStrokePath");
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_NEAR(strokes[0].width.e, 4 * 600 / 72.0, 0.01);
+  EXPECT_EQ(strokes[0].cap, ENDCAP_BUTT);
+  ASSERT_EQ(strokes[0].style.size(), 2u);
+  EXPECT_NEAR(strokes[0].style[0].e, 100, 0.01);
+  EXPECT_NEAR(strokes[0].style[1].e, 50, 0.01);
+
+  // The text: two calls of five glyphs each, by glyph index, from the baselines at 242 and 282 pt.
+  const auto texts = Calls(draws, "DrvTextOut");
+  ASSERT_EQ(texts.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i ? "CFF" : "TrueType");
+    ASSERT_EQ(texts[i].glyphHandles.size(), 5u);
+    ASSERT_EQ(texts[i].glyphPositions.size(), 5u);
+    EXPECT_NEAR(texts[i].glyphPositions[0].x, Px(50), 1);
+    EXPECT_NEAR(texts[i].glyphPositions[0].y, Px(242 + 40 * i), 1);
+    EXPECT_THAT(texts[i].glyphHandles, ::testing::Each(::testing::Ne(0u)));
+  }
+  EXPECT_EQ(texts[0].glyphHandles[2], texts[0].glyphHandles[3]) << "the two l of Hello";
+
+  // The image stretched into its place, clipped to the square; the shading as an image of its box.
+  const auto images = Calls(draws, "DrvStretchBlt");
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].sourceSize.cx, 4);
+  EXPECT_TRUE(images[0].hasClip);
+  ExpectRect(images[0].clipBounds, RECTL{Px(300), Px(342), Px(400), Px(442)});
+  EXPECT_NEAR(images[1].target.left, Px(50), 2);
+  EXPECT_NEAR(images[1].target.right, Px(250), 2);
+}
+
+// A clip inside a clip shows only where both let through.
+TEST_F(PdfDriverCalls, NestedClipsIntersect) {
+  const std::vector<DrawRecord> draws = Play({
+      "q 100 500 200 200 re W n q 150 550 m 400 550 l 150 800 l h W n "
+      "0 g 0 0 595 842 re f Q Q"});
+  const auto fills = Calls(draws, "DrvFillPath");
+  ASSERT_EQ(fills.size(), 1u);
+  ASSERT_TRUE(fills[0].hasClip);
+  // The triangle from (150, 292) pt down to (150, 42) and across to (400, 292), within the square 100..300 x 142..342.
+  ExpectRect(fills[0].clipBounds, RECTL{Px(150), Px(142), Px(300), Px(292)});
+}
+
+}  // namespace
+}  // namespace k460::testing
