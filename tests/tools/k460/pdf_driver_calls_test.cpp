@@ -26,6 +26,11 @@ class PdfDriverCalls : public EngineDriverTest {
   std::vector<DrawRecord> Play(const std::vector<std::string>& pages) {
     const std::filesystem::path pdf = root() / "page.pdf";
     TestPdf(pages).Write(pdf.string());
+    auto source = print::OpenPdfDocument(pdf.string(), {});
+    return Play(source->LoadPage(0));
+  }
+
+  std::vector<DrawRecord> Play(const print::Page& page) {
     TestDriverSettings settings;
     settings.width = 4959;  // the page at 600 dpi, to the pixel: it is printed at its own size
     settings.height = 7017;
@@ -35,12 +40,11 @@ class PdfDriverCalls : public EngineDriverTest {
     EXPECT_NE(dc, nullptr);
     if (!dc) return {};
     EXPECT_TRUE(dc->StartDoc(u"page.pdf"));
-    auto source = print::OpenPdfDocument(pdf.string(), {});
     const std::size_t from = journal().draws.size();
     {
       tool::EngineSink sink(*dc, false);
-      sink.StartDocument(source->Source(), 1);
-      print::PlayPage(source->LoadPage(0), 1, sink);
+      sink.StartDocument("page.pdf", 1);
+      print::PlayPage(page, 1, sink);
       sink.EndDocument();
     }
     EXPECT_TRUE(dc->EndDoc());
@@ -121,6 +125,33 @@ TEST_F(PdfDriverCalls, NestedClipsIntersect) {
   ASSERT_TRUE(fills[0].hasClip);
   // The triangle from (150, 292) pt down to (150, 42) and across to (400, 292), within the square 100..300 x 142..342.
   ExpectRect(fills[0].clipBounds, RECTL{Px(150), Px(142), Px(300), Px(292)});
+}
+
+// A font the engine cannot load is drawn as its glyphs' outlines, filled,
+// and said once however many runs use it.
+TEST_F(PdfDriverCalls, AFontTheEngineCannotLoadIsDrawnAsOutlines) {
+  auto font = std::make_shared<print::EmbeddedFont>();
+  font->name = "Broken";
+  font->data = {'n', 'o', ' ', 'f', 'o', 'n', 't'};
+  font->outlines.resize(2);
+  font->outlines[1] = print::Path{{print::PathSegment::Kind::MoveTo, {print::Point{0, 0}}},
+                                  {print::PathSegment::Kind::LineTo, {print::Point{1, 0}}},
+                                  {print::PathSegment::Kind::LineTo, {print::Point{1, 1}}},
+                                  {print::PathSegment::Kind::Close, {}}};
+  print::Page page;
+  page.setup.size = print::Size{595 * print::kUnitsPerPoint, 842 * print::kUnitsPerPoint};
+  const print::GlyphTransform em{100, 0, 0, -100};  // 100 page units an em
+  for (double y : {1000.0, 2000.0})
+    page.operations.push_back(print::GlyphRunOp{font, {{1, {500, y}}, {1, {700, y}}}, em, print::Color::Black()});
+  ::testing::internal::CaptureStderr();
+  const std::vector<DrawRecord> draws = Play(page);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Calls(draws, "DrvTextOut").empty());
+  const auto fills = Calls(draws, "DrvFillPath");
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(Figures(fills[0]), 2) << "both glyphs of the run";
+  EXPECT_THAT(said, ::testing::HasSubstr("page.pdf: font \"Broken\": the engine cannot load it"));
+  EXPECT_EQ(said.find("Broken"), said.rfind("Broken")) << said;
 }
 
 }  // namespace
