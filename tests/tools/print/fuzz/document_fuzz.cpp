@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the readers of page scripts and PNG/PNM images,
 // chosen by content as `k460 print` chooses them: every input must give a
 // document or a DocumentError, never a crash, a hang or a read outside it.
-// (PDF documents are poppler's to parse.)
+// (PDF documents have a target of their own, pdf_fuzz.cpp.)
 #include <cstddef>
 #include <cstdint>
 #include <span>
