@@ -3,7 +3,7 @@
 // engine; tests implement it to record calls.
 //
 // A PageSource hands out the pages of one document one at a time, so that a
-// long PDF is rasterised page by page while it prints rather than all at
+// long PDF is played page by page while it prints rather than all at
 // once; readers (document_reader.h) create them.
 #pragma once
 

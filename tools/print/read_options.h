@@ -9,10 +9,10 @@ struct ReadOptions {
   // The job's page: images are placed on its printable area. Page scripts
   // and PDF pages come in their own page's coordinates and ignore it.
   PageGeometry geometry = GeometryFor(*FindMediaByName("A4"), false);
-  // Resolution at which a PDF page is rasterised, in dots per inch of the
-  // page's own size.
+  // Resolution at which the parts of a PDF page that are flattened (see
+  // pdf_reader.h) are rasterised, in dots per inch of the page's own size.
   double rasterDpi = 300;
-  // PDF pages are rasterised in colour (RGB) rather than in gray.
+  // PDF images and flattened parts are kept in colour (RGB) rather than in gray.
   bool color = false;
 };
 

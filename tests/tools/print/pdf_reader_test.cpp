@@ -148,6 +148,21 @@ TEST_F(PdfPages, TransparencyIsFlattenedInPlace) {
   EXPECT_NEAR(r.At(3 * third, 3).Level(), 128, 8) << "over white paper: half gray";
 }
 
+// Text as a clip (render mode 7) clips to its glyphs' outlines, until the
+// graphics state it was set in ends.
+TEST_F(PdfPages, TextClipsToItsGlyphs) {
+  const Page page = FirstPage("q BT /F1 48 Tf 7 Tr 100 700 Td (OK) Tj ET 0 g 0 0 595 842 re f Q 0 0 10 10 re f");
+  EXPECT_EQ(Kinds(page), "(F)F");
+  const PushClipOp clip = OpsOf<PushClipOp>(page).at(0);
+  EXPECT_EQ(clip.mode, FillMode::Winding);
+  ASSERT_FALSE(clip.path.empty());
+  for (const PathSegment& segment : clip.path) {
+    if (segment.kind == PathSegment::Kind::Close) continue;
+    EXPECT_GT(segment.points[0].x, 100 * kPt);
+    EXPECT_LT(segment.points[0].y, (842 - 690) * kPt) << "above the baseline";
+  }
+}
+
 TEST_F(PdfPages, ImagesFollowTheColourOption) {
   ReadOptions options;
   options.color = true;
