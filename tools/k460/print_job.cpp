@@ -66,8 +66,9 @@ std::optional<PageRanges> TakePageRanges(PrintOptions& o) {
 
 // Every document is read before anything is sent, so a bad one sends nothing.
 Documents ReadDocuments(const std::vector<std::string>& files, const print::PageGeometry& geometry,
-                        std::optional<PageRanges> ranges) {
+                        std::optional<PageRanges> ranges, bool quiet) {
   print::ReadOptions read{geometry};
+  if (!quiet) read.progress = [](const std::string& message) { std::cerr << "k460 print: " << message << "\n"; };
   Documents documents;
   documents.ranges = std::move(ranges);
   try {
@@ -271,7 +272,7 @@ int PrintToPrinter(PrintOptions o) {
     OpenedPrinter printer(setup);
     PageSettings settings(driver, printer.handle(), setup, o);
     const JobDevMode& job = SettingsFor(settings);
-    const Documents documents = ReadDocuments(o.files, job.geometry, std::move(ranges));
+    const Documents documents = ReadDocuments(o.files, job.geometry, std::move(ranges), o.quiet);
     JobDevice device(driver, printer.handle(), setup, o, watch);
     const int pages = PlayDocuments(device, settings, documents, o.quiet, watch);
     if (!device.Context())

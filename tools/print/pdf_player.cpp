@@ -61,8 +61,8 @@ Path PlacedOutline(const Path& em, const GlyphTransform& t, Point origin) {
 class Player {
  public:
   Player(fz_context* ctx, const Rect& page, PdfFonts& fonts, bool color, const PdfPlayLimits& limits,
-         fz_cookie* cookie)
-      : ctx_(ctx), fonts_(fonts), color_(color), limits_(limits), cookie_(cookie) {
+         fz_cookie* cookie, const std::function<void(int)>& progress)
+      : ctx_(ctx), fonts_(fonts), color_(color), limits_(limits), cookie_(cookie), progress_(progress) {
     scissors_.push_back(page);
   }
   PdfPagePlay& Result() { return out_; }
@@ -183,8 +183,13 @@ class Player {
     const bool top = order_.Depth() == 0;
     const int object = order_.Object();
     object_ = object;
-    if (object > limits_.maxObjects) Overflow();
+    Counted(object);
     return top && !out_.overflow;
+  }
+
+  void Counted(int object) {
+    if (object > limits_.maxObjects) Overflow();
+    if (progress_ && object != reported_ && object % limits_.progressEvery == 0) progress_(reported_ = object);
   }
 
   void Overflow() {
@@ -197,7 +202,7 @@ class Player {
     const bool top = order_.Depth() == 0;
     const int object = order_.PushClip(inexpressible);
     object_ = object;
-    if (object > limits_.maxObjects) Overflow();
+    Counted(object);
     if (!top || out_.overflow) return opened_.push_back(Opened::Inside);
     if (inexpressible) return OpenScope(true, object, bounds());
     scissors_.push_back(Intersect(scissors_.back(), bounds()));
@@ -269,6 +274,8 @@ class Player {
   bool color_;
   PdfPlayLimits limits_;
   fz_cookie* cookie_;
+  const std::function<void(int)>& progress_;
+  int reported_ = 0;
   PdfCallOrder order_;
   PdfPagePlay out_;
   std::vector<Rect> scissors_;  // the bounds of the clips in force, the page first
@@ -389,9 +396,9 @@ bool PdfTextNeedsRaster(const fz_text* text) {
 }
 
 PdfPagePlay PlayPdfPage(fz_context* ctx, fz_page* page, fz_matrix ctm, const Rect& pageArea, PdfFonts& fonts,
-                        bool color, const PdfPlayLimits& limits) {
+                        bool color, const std::function<void(int)>& progress, const PdfPlayLimits& limits) {
   fz_cookie cookie{};
-  Player player(ctx, pageArea, fonts, color, limits, &cookie);
+  Player player(ctx, pageArea, fonts, color, limits, &cookie, progress);
   std::exception_ptr failure;
   fz_device* dev = NewPlayerDevice(ctx, player, failure);
   const std::string error = RunPage(ctx, page, dev, ctm, &cookie);

@@ -9,6 +9,7 @@
 
 #include <mupdf/fitz.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct PdfRegionRequest {
 struct PdfPlayLimits {
   int maxObjects = 200000;  // more: the page is rasterised whole
   int maxRegions = 48;      // more: likewise
+  int progressEvery = 50000;  // objects between two calls of the progress callback
 };
 
 struct PdfPagePlay {
@@ -37,8 +39,10 @@ struct PdfPagePlay {
 };
 
 // Runs `page` through `ctm` (the page in page units, its top-left corner at 0, 0).
+// `progress`, when set, is told the number of objects read so far on a long page.
 PdfPagePlay PlayPdfPage(fz_context* ctx, fz_page* page, fz_matrix ctm, const Rect& pageArea, PdfFonts& fonts,
-                        bool color, const PdfPlayLimits& limits = {});
+                        bool color, const std::function<void(int objects)>& progress = {},
+                        const PdfPlayLimits& limits = {});
 
 // Whether the text has glyphs of a font without outlines (Type 3), drawn
 // only by rasterising: the player and the region renderer agree on it.

@@ -119,11 +119,15 @@ class PdfSource final : public PageSource {
     if (first_) result.warnings = loadWarnings_;
     first_ = false;
 
-    PdfPagePlay played = PlayPdfPage(ctx_, page, ctm, area, *fonts_, options_.color);
+    std::function<void(int)> progress;
+    if (options_.progress)
+      progress = [&](int objects) { options_.progress(where + ": " + std::to_string(objects) + " objects read"); };
+    PdfPagePlay played = PlayPdfPage(ctx_, page, ctm, area, *fonts_, options_.color, progress);
     if (!played.error.empty()) throw DocumentError(where + ": " + played.error);
     for (const std::string& warning : played.warnings) result.warnings.push_back(where + ": " + warning);
     if (played.overflow) {
       result.warnings.push_back(where + ": more objects than a page is played with; printed as one image");
+      if (options_.progress) options_.progress(where + ": rasterising the whole page");
       result.operations.push_back(Region(page, ctm, area, 0));
     } else {
       result.operations = std::move(played.operations);

@@ -1,6 +1,9 @@
 // What the document readers need to know about the job.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "tools/print/media.h"
 
 namespace k460::print {
@@ -14,6 +17,9 @@ struct ReadOptions {
   double rasterDpi = 300;
   // PDF images and flattened parts are kept in colour (RGB) rather than in gray.
   bool color = false;
+  // Told how a long PDF page is getting on ("FILE: page N: 100000 objects
+  // read"), so that a person sees a dense page is not stuck; may be empty.
+  std::function<void(const std::string& message)> progress;
 };
 
 // Bounds on what a reader allocates for one image, so that a damaged or

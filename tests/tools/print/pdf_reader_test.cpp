@@ -207,8 +207,14 @@ TEST_F(PdfPages, APageOfTooManyObjectsBecomesOneImage) {
   for (int i = 0; i < 210000; ++i) content += "0 0 1 1 re f\n";
   content += "100 100 100 100 re f\n";
   const std::string path = Write("dense.pdf", {content});
-  const Page page = OpenPdfDocument(path, {})->LoadPage(0);
+  ReadOptions options;
+  std::vector<std::string> progress;
+  options.progress = [&](const std::string& message) { progress.push_back(message); };
+  const Page page = OpenPdfDocument(path, options)->LoadPage(0);
   EXPECT_EQ(Kinds(page), "I");
+  EXPECT_THAT(progress, ::testing::ElementsAre(path + ": page 1: 50000 objects read", path + ": page 1: 100000 objects read",
+                                               path + ": page 1: 150000 objects read", path + ": page 1: 200000 objects read",
+                                               path + ": page 1: rasterising the whole page"));
   EXPECT_THAT(page.warnings, Contains(path + ": page 1: more objects than a page is played with; printed as one image"));
   const Raster& raster = *std::get<ImageOp>(page.operations[0]).raster;
   const int px = raster.width * 150 / 595, py = raster.height * (842 - 150) / 842;
