@@ -3,6 +3,7 @@
 // back to the document's pixels after the gray rule, and a custom paper
 // turned to landscape is drawn on as a landscape page.
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -78,28 +79,22 @@ TEST_F(XlPrintTest, SampleImagePrintsAsItsPixelsInGray) {
               static_cast<double>(source->width) / source->height, 0.01);
 }
 
-TEST_F(XlPrintTest, SamplePdfPrintsEachPageAsItsRasterInGray) {
+// A PDF page reaches the driver as an application draws it: its text as
+// text (the document's font downloaded, then Text), its shapes as paths;
+// no page-sized image.
+TEST_F(XlPrintTest, SamplePdfPrintsAsTextAndPaths) {
   const std::string file = std::string(K460_SOURCE_DIR) + "/samples/sample.pdf";
-  std::string job = Print(file);
-  auto images = Images(job);
-  auto document = k460::print::OpenDocument(file, ReadOptionsOf(job));
-  ASSERT_EQ(images.size(), static_cast<size_t>(document->PageCount())) << "one image per page";
-  for (int page = 0; page < document->PageCount(); ++page) {
-    SCOPED_TRACE(page);
-    k460::print::Page content = document->LoadPage(page);
-    const k460::print::ImageOp* placed = nullptr;
-    for (const auto& op : content.operations)
-      if (const auto* image = std::get_if<k460::print::ImageOp>(&op)) placed = image;
-    ASSERT_NE(placed, nullptr);
-    const XlImage& image = images[static_cast<size_t>(page)];
-    EXPECT_EQ(image.colorMapping, 1) << "gray pages go as indices into a gray palette";
-    EXPECT_EQ(image.colorDepth, 2);
-    ASSERT_EQ(image.width, placed->raster->width);
-    ASSERT_EQ(image.height, placed->raster->height);
-    EXPECT_TRUE(image.Grays() == GraysOf(*placed->raster));
-    EXPECT_EQ(image.compressMode, 1) << "a page of text and white compresses";
-    EXPECT_LT(image.blockBytes, image.Stride() * image.height);
-  }
+  const std::string job = Print(file);
+  EXPECT_TRUE(Images(job).empty()) << "no page is rasterised";
+  std::map<std::string, int> operators;
+  const k460::pclxl::Job parsed = k460::pclxl::ParseJob(job);
+  ASSERT_FALSE(parsed.error) << k460::pclxl::FormatError(*parsed.error);
+  for (const auto& item : parsed.items)
+    if (const auto* op = std::get_if<k460::pclxl::Operator>(&item)) ++operators[std::string(k460::pclxl::OperatorName(op->code))];
+  EXPECT_EQ(operators["BeginPage"], 2);
+  EXPECT_GE(operators["Text"], 2) << "a line of text on each page";
+  EXPECT_GE(operators["ReadChar"], 10) << "the document's glyphs downloaded";
+  EXPECT_GE(operators["PaintPath"], 3) << "the bar, the square, the disc";
 }
 
 // The numbers of attribute `attribute` of every operator `name`, in order.
