@@ -146,16 +146,44 @@ POINTFIX EngineSink::Fix(const print::Point& p) const {
           fix((p.y * placement_.scale + placement_.shift.y) * scaleY_ - offset_.y)};
 }
 
-engine::Path EngineSink::DevicePath(const print::Path& outline) const {
+namespace {
+
+// A cubic curve from `from` as lines, none further than a quarter pixel from it.
+void AddStraightCurve(engine::Path& path, POINTFIX from, POINTFIX c1, POINTFIX c2, POINTFIX end) {
+  const double reach = (std::hypot(c1.x - from.x, c1.y - from.y) + std::hypot(c2.x - c1.x, c2.y - c1.y) +
+                        std::hypot(end.x - c2.x, end.y - c2.y)) / 16;
+  const int steps = std::clamp(static_cast<int>(std::ceil(std::sqrt(reach / 2))), 1, 256);
+  for (int i = 1; i < steps; ++i) {
+    const double t = double(i) / steps, u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    path.LineToFix({static_cast<FIX>(std::lround(a * from.x + b * c1.x + c * c2.x + d * end.x)),
+                    static_cast<FIX>(std::lround(a * from.y + b * c1.y + c * c2.y + d * end.y))});
+  }
+  path.LineToFix(end);
+}
+
+}  // namespace
+
+engine::Path EngineSink::DevicePath(const print::Path& outline, bool straightCurves) const {
   engine::Path path;
+  POINTFIX at{0, 0}, start{0, 0};
   for (const auto& segment : outline) {
     switch (segment.kind) {
-      case print::PathSegment::Kind::MoveTo: path.MoveToFix(Fix(segment.points[0])); break;
-      case print::PathSegment::Kind::LineTo: path.LineToFix(Fix(segment.points[0])); break;
-      case print::PathSegment::Kind::BezierTo:
-        path.BezierToFix(Fix(segment.points[0]), Fix(segment.points[1]), Fix(segment.points[2]));
+      case print::PathSegment::Kind::MoveTo:
+        path.MoveToFix(start = at = Fix(segment.points[0]));
         break;
-      case print::PathSegment::Kind::Close: path.Close(); break;
+      case print::PathSegment::Kind::LineTo: path.LineToFix(at = Fix(segment.points[0])); break;
+      case print::PathSegment::Kind::BezierTo: {
+        const POINTFIX c1 = Fix(segment.points[0]), c2 = Fix(segment.points[1]), end = Fix(segment.points[2]);
+        if (straightCurves) AddStraightCurve(path, at, c1, c2, end);
+        else path.BezierToFix(c1, c2, end);
+        at = end;
+        break;
+      }
+      case print::PathSegment::Kind::Close:
+        path.Close();
+        at = start;
+        break;
     }
   }
   return path;
@@ -215,7 +243,10 @@ void EngineSink::StrokePath(const print::StrokePathOp& op) {
     if (pen.width <= 0) pen.width = 1;
     pen.style = pen.dashes.empty() ? engine::Pen::Style::Solid : engine::Pen::Style::Custom;
   }
-  Check(dc_.StrokePath(DevicePath(op.path), pen), "to stroke a path");
+  // A wide curve that the driver does not draw itself is painted by the
+  // engine pixel by pixel, which reaches the driver as many small fills; a
+  // wide line is widened into outlines: wide curves go as lines.
+  Check(dc_.StrokePath(DevicePath(op.path, pen.width > 0), pen), "to stroke a path");
 }
 
 void EngineSink::PushClip(const print::PushClipOp& op) {

@@ -66,8 +66,9 @@ class EngineSink : public print::PageSink {
   template <class Draw>
   void Filled(Draw draw, const char* what);
   void Check(bool ok, const char* what);
-  // A path in page units as the device's 28.4 fixed point.
-  engine::Path DevicePath(const print::Path& path) const;
+  // A path in page units as the device's 28.4 fixed point; with
+  // `straightCurves` its curves are cut into lines within a quarter pixel.
+  engine::Path DevicePath(const print::Path& path, bool straightCurves = false) const;
   POINTFIX Fix(const print::Point& p) const;
   // The clip nest into the device context.
   void ApplyClip();
