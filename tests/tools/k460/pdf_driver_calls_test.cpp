@@ -115,6 +115,24 @@ TEST_F(PdfDriverCalls, EachKindOfDrawingReachesTheDriverAsItsOwnCall) {
   EXPECT_NEAR(images[1].target.right, Px(250), 2);
 }
 
+// A wide curve reaches the driver as lines close to it, which a driver that
+// does not widen curves still takes as one stroke (the engine would paint
+// a refused one pixel by pixel); a thin one keeps its curve.
+TEST_F(PdfDriverCalls, WideCurvesAreStrokedAsLines) {
+  const std::vector<DrawRecord> draws =
+      Play({"0 G 3 w 100 100 m 400 300 400 100 200 50 c S 0 w 100 100 m 400 300 400 100 200 50 c S"});
+  const auto strokes = Calls(draws, "DrvStrokePath");
+  ASSERT_EQ(strokes.size(), 2u);
+  auto curves = [](const DrawRecord& r) {
+    return std::count_if(r.path.begin(), r.path.end(), [](const PathRecord& p) { return (p.flags & PD_BEZIERS) != 0; });
+  };
+  EXPECT_EQ(curves(strokes[0]), 0);
+  std::size_t points = 0;
+  for (const PathRecord& p : strokes[0].path) points += p.points.size();
+  EXPECT_GT(points, 20u) << "close to the curve";
+  EXPECT_GT(curves(strokes[1]), 0);
+}
+
 // A clip inside a clip shows only where both let through.
 TEST_F(PdfDriverCalls, NestedClipsIntersect) {
   const std::vector<DrawRecord> draws = Play({
