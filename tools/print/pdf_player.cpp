@@ -32,8 +32,10 @@ Stroke StrokeOf(const fz_stroke_state* state, fz_matrix ctm) {
                                                        : LineJoin::Miter;
   stroke.miterLimit = state->miterlimit;
   double total = 0;
+  // MuPDF allocates the list past its declared 32 entries for longer patterns.
+  const float* dashes = state->dash_list;
   for (int i = 0; i < state->dash_len; ++i) {
-    stroke.dashes.push_back(std::max(0.0f, state->dash_list[i]) * scale);
+    stroke.dashes.push_back(std::max(0.0f, dashes[i]) * scale);
     total += stroke.dashes.back();
   }
   // An odd list repeats once more to make on-off pairs; an all-zero one is solid.
