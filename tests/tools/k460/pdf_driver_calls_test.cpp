@@ -133,6 +133,20 @@ TEST_F(PdfDriverCalls, WideCurvesAreStrokedAsLines) {
   EXPECT_GT(curves(strokes[1]), 0);
 }
 
+// A stencil mask paints its colour through its set bits and leaves the page
+// elsewhere: a one-bit image with the colour's brush and the mask operation.
+TEST_F(PdfDriverCalls, AStencilMaskPaintsItsColourThroughIt) {
+  const std::vector<DrawRecord> draws = Play({"q 80 0 0 20 100 100 cm 1 0 0 rg /Mask Do Q"});
+  // Stretched by the engine first (another operation than a copy), then blitted.
+  const auto images = Calls(draws, "DrvBitBlt");
+  ASSERT_EQ(images.size(), 1u) << draws.size() << " calls, the first " << (draws.empty() ? "" : draws[0].call);
+  EXPECT_EQ(images[0].rop4 & 0xFF, 0xE2u) << "the brush where the mask is set, the page elsewhere";
+  EXPECT_EQ(images[0].sourceFormat, static_cast<ULONG>(BMF_1BPP));
+  EXPECT_TRUE(images[0].hasBrush);
+  EXPECT_EQ(images[0].solidColor & 0xFFFFFF, 0x0000FFu) << "red";
+  ExpectRect(images[0].target, RECTL{Px(100), Px(722), Px(180), Px(742)});
+}
+
 // A clip inside a clip shows only where both let through.
 TEST_F(PdfDriverCalls, NestedClipsIntersect) {
   const std::vector<DrawRecord> draws = Play({

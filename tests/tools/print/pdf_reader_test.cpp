@@ -80,8 +80,8 @@ TEST_F(PdfPages, EveryKindOfDrawingBecomesItsOperation) {
   EXPECT_THAT(page.warnings, ::testing::IsEmpty());
   EXPECT_EQ(page.setup.size, (Size{595 * kPt, 842 * kPt}));
   EXPECT_EQ(page.setup.orientation, Orientation::Portrait);
-  // Frame, dashes, two runs of text, the clipped image, the clipped shading (rasterised).
-  EXPECT_EQ(Kinds(page), "FSTT(I)(I)");
+  // Frame, dashes, two runs of text, the clipped image, the clipped shading (rasterised), the mask.
+  EXPECT_EQ(Kinds(page), "FSTT(I)(I)M");
 
   const FillPathOp frame = OpsOf<FillPathOp>(page).at(0);
   EXPECT_EQ(frame.mode, FillMode::Alternate);
@@ -132,6 +132,13 @@ TEST_F(PdfPages, EveryKindOfDrawingBecomesItsOperation) {
   const Raster& shading = *images[1].raster;
   EXPECT_NEAR(shading.At(0, shading.height / 2).Level(), 64, 4) << "a quarter of the way at the box's left";
   EXPECT_GT(shading.At(shading.width - 3, shading.height / 2).Level(), 240) << "white at the end";
+
+  const ImageMaskOp mask = OpsOf<ImageMaskOp>(page).at(0);
+  EXPECT_EQ(mask.color, Color::Rgb(128, 0, 0));
+  ExpectNear({mask.dest.left, mask.dest.top}, {350 * kPt, (842 - 190) * kPt});
+  ASSERT_EQ(mask.mask->format, PixelFormat::Gray1);
+  EXPECT_EQ(mask.mask->Row(0)[0], 0xF0) << "the stencil's 0 samples paint: set bits here";
+  EXPECT_EQ(mask.mask->Row(1)[0], 0x0F);
 }
 
 // What a printer cannot be told (a fill at half opacity) is a raster of its

@@ -1,7 +1,8 @@
 // PDF files written by hand for the tests, with what a page may use: a
 // TrueType font (DejaVu Sans) and a CFF font in OpenType (Nimbus Sans)
 // embedded whole as /F1 and /F2, a 4 x 4 gray image /Im1, an image /Huge
-// that claims 60000 x 60000 pixels, a gray axial shading /Sh1 and a
+// that claims 60000 x 60000 pixels, an 8 x 2 stencil mask /Mask (its top
+// row painting on the left half, its bottom row on the right), a gray axial shading /Sh1 and a
 // half-transparent graphics state /GS1. `locked` encrypts the file for a
 // user password that is not the empty one. Coordinates in
 // the content are PDF points, y upward from the bottom-left corner.
@@ -32,7 +33,7 @@ class TestPdf {
 
   std::string Bytes() const {
     std::vector<std::string> objects;  // object n is objects[n - 1]
-    const int first = 11;              // page objects from here: page, then its content
+    const int first = 12;              // page objects from here: page, then its content
     std::string kids;
     for (std::size_t i = 0; i < pages_.size(); ++i) kids += std::to_string(first + 2 * i) + " 0 R ";
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
@@ -51,8 +52,9 @@ class TestPdf {
     objects.push_back(Stream("/Type /XObject /Subtype /Image /Width 60000 /Height 60000 /ColorSpace /DeviceGray "
                              "/BitsPerComponent 8",
                              "\x80"));
+    objects.push_back(Stream("/Type /XObject /Subtype /Image /Width 8 /Height 2 /ImageMask true", "\x0F\xF0"));
     const std::string resources =
-        "/Resources << /Font << /F1 3 0 R /F2 6 0 R >> /XObject << /Im1 9 0 R /Huge 10 0 R >> "
+        "/Resources << /Font << /F1 3 0 R /F2 6 0 R >> /XObject << /Im1 9 0 R /Huge 10 0 R /Mask 11 0 R >> "
         "/Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 200 0] "
         "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> /Extend [true true] >> >> "
         "/ExtGState << /GS1 << /ca 0.5 /CA 0.5 >> >> >>";
@@ -106,13 +108,15 @@ class TestPdf {
 };
 
 // A page with one of each: an even-odd frame, a dashed line, a line of
-// text in each font, an image clipped to a square, a shading in a box.
+// text in each font, an image clipped to a square, a shading in a box, a
+// stencil mask painted dark red.
 inline const char kEveryKindOfDrawing[] =
     "0 g 50 700 m 250 700 l 250 800 l 50 800 l h 100 725 m 200 725 l 200 775 l 100 775 l h f*\n"
     "0 G 4 w [12 6] 0 d 50 650 m 545 650 l S [] 0 d\n"
     "BT /F1 24 Tf 50 600 Td (Hello) Tj ET\n"
     "BT /F2 24 Tf 50 560 Td (World) Tj ET\n"
     "q 300 400 100 100 re W n q 200 0 0 200 250 350 cm /Im1 Do Q Q\n"
-    "q 50 200 200 100 re W n /Sh1 sh Q\n";
+    "q 50 200 200 100 re W n /Sh1 sh Q\n"
+    "q 160 0 0 40 350 150 cm 0.5 0 0 rg /Mask Do Q\n";
 
 }  // namespace k460::testing
