@@ -2,10 +2,11 @@
 // TrueType font (DejaVu Sans) and a CFF font in OpenType (Nimbus Sans)
 // embedded whole as /F1 and /F2, a 4 x 4 gray image /Im1, an image /Huge
 // that claims 60000 x 60000 pixels, an 8 x 2 stencil mask /Mask (its top
-// row painting on the left half, its bottom row on the right), a gray axial shading /Sh1 and a
-// half-transparent graphics state /GS1. `locked` encrypts the file for a
-// user password that is not the empty one. Coordinates in
-// the content are PDF points, y upward from the bottom-left corner.
+// row painting on the left half, its bottom row on the right), a gray axial
+// shading /Sh1 and a half-transparent graphics state /GS1. `locked`
+// encrypts the file for a user password that is not the empty one.
+// Coordinates in the content are PDF points, y upward from the bottom-left
+// corner.
 #pragma once
 
 #include <cstdint>
