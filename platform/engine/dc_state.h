@@ -14,6 +14,7 @@
 #include "platform/engine/device.h"
 #include "platform/engine/device_context.h"
 #include "platform/engine/font.h"
+#include "platform/engine/font_memory.h"
 #include "platform/engine/path.h"
 #include "platform/engine/region.h"
 #include "platform/engine/surface.h"
@@ -76,6 +77,10 @@ struct TextCommand {
   POINTL baseline{};  // page pixels
   Font font;
   TextOptions options;
+  bool glyphIndices = false;          // the units of `text` are glyph indices
+  std::vector<POINTL> offsets;        // each unit's baseline point from `baseline`, then the end's;
+                                      // empty: the font's own advances
+  std::optional<MemoryFace> memory;   // the application's font, held while the command is kept
 };
 
 // Every kind of drawing, with a renderer each.

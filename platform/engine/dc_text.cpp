@@ -4,6 +4,8 @@
 // drawn by the engine.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <numbers>
 
 #include "platform/base/text.h"
 #include "platform/base/utf16.h"
@@ -43,21 +45,48 @@ const std::vector<DeviceFontEntry>& DeviceFonts(Device& device) {
   return *device.deviceFonts;
 }
 
-std::unique_ptr<EngineFont> EngineFace(const Font& font, std::u16string_view face, double em, SIZE resolution) {
+// The em square to device pixels: the font's own transform, else its
+// size in points at the device's resolution, turned by its escapement.
+XFORML EmToDevice(const Font& font, LONG dpiY) {
+  if (font.transform) {
+    XFORML t = *font.transform;
+    t.eDx = t.eDy = 0;
+    return t;
+  }
+  const double em = double(font.points) * dpiY / 72;
+  const double angle = font.escapement / 10.0 * std::numbers::pi / 180;
+  const double c = std::cos(angle), s = std::sin(angle);
+  return {FLOATL(em * c), FLOATL(-em * s), FLOATL(-em * s), FLOATL(-em * c), 0, 0};
+}
+
+// A face of a font file, with the styles it lacks simulated.
+std::unique_ptr<EngineFont> FileFace(const Font& font, std::shared_ptr<FontFile> file, std::u16string faceName,
+                                     bool vertical, const XFORML& emToDevice, SIZE resolution) {
+  FontRequest request;
+  request.simulateBold = font.bold && !file->Bold();
+  request.simulateItalic = font.italic && !file->Italic();
+  request.file = std::move(file);
+  request.face = std::move(faceName);
+  request.emToDevice = emToDevice;
+  request.emHeight = std::hypot(emToDevice.eM21, emToDevice.eM22);
+  request.vertical = vertical;
+  request.resolution = resolution;
+  return std::make_unique<EngineFont>(std::move(request));
+}
+
+std::unique_ptr<EngineFont> EngineFace(const Font& font, std::u16string_view face, const XFORML& emToDevice,
+                                       SIZE resolution) {
   auto choice = FindFontFile(face, font.bold, font.italic);
   if (!choice) return nullptr;
   auto file = FontFile::Open(choice->path);
   if (!file) return nullptr;
-  FontRequest request;
-  request.file = file;
-  request.face = choice->face;
-  request.emHeight = em;
-  request.escapement = font.escapement;
-  request.simulateBold = font.bold && !choice->bold;
-  request.simulateItalic = font.italic && !choice->italic;
-  request.vertical = choice->vertical;
-  request.resolution = resolution;
-  return std::make_unique<EngineFont>(std::move(request));
+  return FileFace(font, std::move(file), choice->face, choice->vertical, emToDevice, resolution);
+}
+
+bool Vertical(const Font& font) { return !font.face.empty() && font.face.front() == u'@'; }
+
+std::u16string_view WithoutVertical(const Font& font) {
+  return std::u16string_view(font.face).substr(Vertical(font) ? 1 : 0);
 }
 
 // The style a device font has of its own, from its metrics.
@@ -84,7 +113,8 @@ bool OfFamily(const std::u16string& name, std::u16string_view face) {
 // The driver's device font of the face: of its family, the one whose own
 // weight and slant are those asked for, else the one of that very name,
 // else the first of the family; what it lacks of the style is simulated.
-std::unique_ptr<EngineFont> DeviceFace(DeviceState& state, const Font& font, double em, SIZE resolution) {
+std::unique_ptr<EngineFont> DeviceFace(DeviceState& state, const Font& font, const XFORML& emToDevice,
+                                       SIZE resolution) {
   if (!state.device || !state.driver) return nullptr;
   const DeviceFontEntry* chosen = nullptr;
   int best = -1;
@@ -97,8 +127,8 @@ std::unique_ptr<EngineFont> DeviceFace(DeviceState& state, const Font& font, dou
   if (!chosen) return nullptr;
   FontRequest request;
   request.face = chosen->name;
-  request.emHeight = em;
-  request.escapement = font.escapement;
+  request.emToDevice = emToDevice;
+  request.emHeight = std::hypot(emToDevice.eM21, emToDevice.eM22);
   request.simulateBold = font.bold && !DeviceBold(*chosen);
   request.simulateItalic = font.italic && !DeviceItalic(*chosen);
   request.resolution = resolution;
@@ -109,25 +139,55 @@ std::unique_ptr<EngineFont> DeviceFace(DeviceState& state, const Font& font, dou
   return std::make_unique<EngineFont>(std::move(request));
 }
 
-EngineFont* RealizeFont(DeviceState& state, const Font& font) {
+// The font realised for the device, once per face (or memory face), transform and style.
+EngineFont* RealizeFont(DeviceState& state, const Font& font, const MemoryFace* memory) {
   const GDIINFO& info = state.device->gdiInfo;
   LONG dpiX = info.ulLogPixelsX ? static_cast<LONG>(std::min<ULONG>(info.ulLogPixelsX, 100000)) : 72;
   LONG dpiY = info.ulLogPixelsY ? static_cast<LONG>(std::min<ULONG>(info.ulLogPixelsY, 100000)) : 72;
-  double em = double(font.points) * dpiY / 72;
-  std::string key = Utf16ToUtf8(font.face) + "|" + std::to_string(em) + "|" + std::to_string(font.escapement) + "|" +
-                    (font.bold ? "b" : "") + (font.italic ? "i" : "") + (font.device ? "d" : "");
+  const XFORML t = EmToDevice(font, dpiY);
+  char matrix[96];
+  std::snprintf(matrix, sizeof matrix, "%.9g %.9g %.9g %.9g", t.eM11, t.eM12, t.eM21, t.eM22);
+  std::string key = (memory ? "memory " + std::to_string(memory->file->Id()) + (Vertical(font) ? "@" : "")
+                            : Utf16ToUtf8(font.face)) +
+                    "|" + matrix + "|" + (font.bold ? "b" : "") + (font.italic ? "i" : "") + (font.device ? "d" : "");
   auto& slot = state.fonts[key];
   if (slot) return slot.get();
   SIZE resolution{dpiX, dpiY};
-  if (font.device) slot = DeviceFace(state, font, em, resolution);
-  if (!slot) slot = EngineFace(font, font.face, em, resolution);
-  if (!slot && !font.device) slot = DeviceFace(state, font, em, resolution);
-  if (!slot) slot = EngineFace(font, kDefaultFace, em, resolution);
+  if (memory) {
+    std::u16string name = !memory->name.empty() ? memory->name : std::u16string(WithoutVertical(font));
+    slot = FileFace(font, memory->file, std::move(name), Vertical(font), t, resolution);
+    return slot.get();
+  }
+  if (font.device) slot = DeviceFace(state, font, t, resolution);
+  if (!slot) slot = EngineFace(font, font.face, t, resolution);
+  if (!slot && !font.device) slot = DeviceFace(state, font, t, resolution);
+  if (!slot) slot = EngineFace(font, kDefaultFace, t, resolution);
   if (!slot) {
     state.fonts.erase(key);
     return Fail(ERROR_FILE_NOT_FOUND, nullptr);  // not even the stand-in face is installed
   }
   return slot.get();
+}
+
+// Whether the font's size or transform can be drawn.
+bool ValidFont(const Font& font) {
+  if (!font.transform) return std::isfinite(font.points) && font.points > 0 && font.points <= 10000;
+  const XFORML& t = *font.transform;
+  for (FLOATL v : {t.eM11, t.eM12, t.eM21, t.eM22}) {
+    if (!std::isfinite(v) || std::fabs(v) > 100000) return false;
+  }
+  return std::hypot(t.eM21, t.eM22) > 0;  // an em of no height has no size to draw at
+}
+
+// The application's font a call names: by handle, else by face name among
+// the fonts added from memory. False (with the reason) for a dead handle.
+bool ResolveMemoryFont(const Font& font, std::optional<MemoryFace>& memory) {
+  if (font.memory) {
+    memory = MemoryFontOf(font.memory);
+    return memory.has_value();
+  }
+  memory = MemoryFontNamed(WithoutVertical(font));
+  return true;
 }
 
 bool Result(BOOL ok) {
@@ -148,71 +208,144 @@ namespace {
 // Faces that lend their glyphs to any font lacking a character, in order.
 constexpr const char16_t* kLinkedFaces[] = {kDefaultFace, u"MS Gothic"};
 
-// A piece of a string drawn in one font, and where its baseline starts.
+// A piece of a string drawn in one font, where its baseline starts and,
+// when the caller placed the glyphs, their offsets from there.
 struct TextRun {
   std::u16string text;
   Font font;
+  std::optional<MemoryFace> memory;
   double x = 0, y = 0;
+  std::vector<POINTL> offsets;
 };
 
-// The font and its linked faces, realised in the same size, style and angle.
-std::vector<std::pair<Font, EngineFont*>> LinkedFonts(DeviceState& state, const Font& font) {
-  std::vector<std::pair<Font, EngineFont*>> chain;
-  const bool vertical = !font.face.empty() && font.face.front() == u'@';
-  if (EngineFont* primary = RealizeFont(state, font)) chain.emplace_back(font, primary);
+struct LinkedFont {
+  Font font;
+  std::optional<MemoryFace> memory;
+  EngineFont* realised;
+};
+
+// The font and its linked faces, realised in the same size, style and transform.
+std::vector<LinkedFont> LinkedFonts(DeviceState& state, const Font& font, const std::optional<MemoryFace>& memory) {
+  std::vector<LinkedFont> chain;
+  if (EngineFont* primary = RealizeFont(state, font, memory ? &*memory : nullptr)) {
+    chain.push_back({font, memory, primary});
+  }
   for (const char16_t* face : kLinkedFaces) {
     Font linked = font;
-    linked.face = (vertical ? u"@" : u"") + std::u16string(face);
+    linked.face = (Vertical(font) ? u"@" : u"") + std::u16string(face);
     linked.device = false;
-    if (EqualsNoCase(linked.face, font.face)) continue;
-    if (EngineFont* realised = RealizeFont(state, linked)) chain.emplace_back(std::move(linked), realised);
+    linked.memory = nullptr;
+    if (!memory && EqualsNoCase(linked.face, font.face)) continue;
+    if (EngineFont* realised = RealizeFont(state, linked, nullptr)) chain.push_back({std::move(linked), {}, realised});
   }
   return chain;
 }
 
 // The string cut where the covering font changes; characters no font has
 // stay with the first font of the chain. `missing` gets the first of them.
-std::vector<TextRun> LinkRuns(DeviceState& state, const Font& font, std::u16string_view text, POINTL baseline,
+// `offsets` (empty, or one per unit and one for the end) place the glyphs.
+std::vector<TextRun> LinkRuns(DeviceState& state, const Font& font, const std::optional<MemoryFace>& memory,
+                              std::u16string_view text, POINTL baseline, std::span<const POINTL> offsets,
                               std::optional<char32_t>* missing) {
-  auto chain = LinkedFonts(state, font);
+  auto chain = LinkedFonts(state, font, memory);
   std::vector<TextRun> runs;
   if (chain.empty()) {
     size_t first = 0;
     if (missing && !text.empty()) *missing = utf16::NextCodePoint(text, first);
     return runs;
   }
+  const bool placed = !offsets.empty();
   double x = baseline.x, y = baseline.y;
   size_t current = chain.size();
+  POINTL runStart{};
   for (size_t i = 0; i < text.size();) {
     const size_t start = i;
     const char32_t c = utf16::NextCodePoint(text, i);
     size_t which = 0;
-    while (which < chain.size() && !chain[which].second->Covers(c)) ++which;
+    while (which < chain.size() && !chain[which].realised->Covers(c)) ++which;
     if (which == chain.size()) {
       if (missing && !*missing) *missing = c;
       which = 0;
     }
     if (which != current) {
-      runs.push_back({u"", chain[which].first, x, y});
+      if (placed) {
+        runStart = offsets[start];
+        x = double(baseline.x) + runStart.x, y = double(baseline.y) + runStart.y;
+      }
+      runs.push_back({u"", chain[which].font, chain[which].memory, x, y, {}});
       current = which;
     }
     runs.back().text.append(text.substr(start, i - start));
-    EngineFont& realised = *chain[which].second;
+    for (size_t u = start; placed && u < i; ++u) {
+      runs.back().offsets.push_back({offsets[u].x - runStart.x, offsets[u].y - runStart.y});
+    }
+    EngineFont& realised = *chain[which].realised;
     const auto [dx, dy] = realised.Advance(*realised.GlyphOf(realised.HandleOf(c), false, false));
     x += dx;
     y += dy;
   }
+  if (placed) {
+    // Each run ends where the next begins; the last where the caller's advances end.
+    for (size_t r = 0; r < runs.size(); ++r) {
+      POINTL end = r + 1 < runs.size() ? POINTL{LONG(runs[r + 1].x - baseline.x), LONG(runs[r + 1].y - baseline.y)}
+                                       : offsets[text.size()];
+      POINTL begin{LONG(runs[r].x - baseline.x), LONG(runs[r].y - baseline.y)};
+      runs[r].offsets.push_back({end.x - begin.x, end.y - begin.y});
+    }
+  }
   return runs;
 }
+
+// Each unit's baseline point from the first's, from the caller's advances
+// (x, y pairs with ETO_PDY), and the end's after the last.
+std::vector<POINTL> OffsetsOf(std::span<const INT> dx, size_t units, bool pairs) {
+  std::vector<POINTL> offsets;
+  offsets.reserve(units + 1);
+  long long x = 0, y = 0;
+  constexpr long long kFar = 1LL << 26;  // farther than any page; the sum stays within LONG
+  for (size_t i = 0; i <= units; ++i) {
+    offsets.push_back({static_cast<LONG>(x), static_cast<LONG>(y)});
+    if (i == units) break;
+    x = std::clamp(x + (pairs ? dx[2 * i] : dx[i]), -kFar, kFar);
+    if (pairs) y = std::clamp(y + dx[2 * i + 1], -kFar, kFar);
+  }
+  return offsets;
+}
+
+constexpr UINT kKnownTextOptions = ETO_GLYPH_INDEX | ETO_PDY;
 
 }  // namespace
 
 bool DeviceContext::TextOut(POINTL baseline, std::u16string_view text, const Font& font, const TextOptions& options) {
-  if (!std::isfinite(font.points) || font.points <= 0 || font.points > 10000) {
+  return ExtTextOut(baseline, 0, text, {}, font, options);
+}
+
+bool DeviceContext::ExtTextOut(POINTL baseline, UINT etoOptions, std::u16string_view text, std::span<const INT> dx,
+                               const Font& font, const TextOptions& options) {
+  const bool pairs = etoOptions & ETO_PDY;
+  if (!ValidFont(font) || (etoOptions & ~kKnownTextOptions) ||
+      (!dx.empty() && dx.size() < text.size() * (pairs ? 2 : 1))) {
     return Fail(ERROR_INVALID_PARAMETER, false);
   }
   if (text.empty()) return true;
-  std::vector<TextRun> runs = LinkRuns(*state_, font, text, baseline, nullptr);
+  std::optional<MemoryFace> memory;
+  if (!ResolveMemoryFont(font, memory)) return false;
+  std::vector<POINTL> offsets;
+  if (!dx.empty()) offsets = OffsetsOf(dx, text.size(), pairs);
+  if (etoOptions & ETO_GLYPH_INDEX) {
+    // Glyph indices of the font itself: no linked faces.
+    if (!RealizeFont(*state_, font, memory ? &*memory : nullptr)) return false;
+    TextCommand command;
+    command.text.assign(text);
+    command.baseline = baseline;
+    command.font = font;
+    command.options = options;
+    command.glyphIndices = true;
+    command.offsets = std::move(offsets);
+    command.memory = std::move(memory);
+    return Draw(*state_, std::move(command));
+  }
+  std::vector<TextRun> runs = LinkRuns(*state_, font, memory, text, baseline, offsets, nullptr);
   if (runs.empty()) return false;  // no font at all: the reason is set
   for (TextRun& run : runs) {
     TextCommand command;
@@ -220,6 +353,8 @@ bool DeviceContext::TextOut(POINTL baseline, std::u16string_view text, const Fon
     command.baseline = {static_cast<LONG>(std::lround(run.x)), static_cast<LONG>(std::lround(run.y))};
     command.font = std::move(run.font);
     command.options = options;
+    command.offsets = std::move(run.offsets);
+    command.memory = std::move(run.memory);
     if (!Draw(*state_, std::move(command))) return false;
   }
   return true;
@@ -227,8 +362,9 @@ bool DeviceContext::TextOut(POINTL baseline, std::u16string_view text, const Fon
 
 std::optional<char32_t> DeviceContext::MissingCharacter(std::u16string_view text, const Font& font) {
   std::optional<char32_t> missing;
-  if (!std::isfinite(font.points) || font.points <= 0 || font.points > 10000 || text.empty()) return missing;
-  LinkRuns(*state_, font, text, {0, 0}, &missing);
+  std::optional<MemoryFace> memory;
+  if (!ValidFont(font) || text.empty() || !ResolveMemoryFont(font, memory)) return missing;
+  LinkRuns(*state_, font, memory, text, {0, 0}, {}, &missing);
   return missing;
 }
 
@@ -241,11 +377,11 @@ std::vector<std::u16string> DeviceContext::DeviceFontFaces() {
 
 bool RenderText(DeviceState& state, SURFOBJ* so, const Region& region, ULONG uniq, POINTL brushOrigin,
                 const TextCommand& command, POINTL bandOrigin) {
-  EngineFont* font = RealizeFont(state, command.font);
+  EngineFont* font = RealizeFont(state, command.font, command.memory ? &*command.memory : nullptr);
   if (!font) return false;
   Device& device = *state.device;
   POINTFIX origin{FixFromLong(command.baseline.x - bandOrigin.x), FixFromLong(command.baseline.y - bandOrigin.y)};
-  EngineString string(*font, command.text, origin);
+  EngineString string(*font, command.text, origin, command.glyphIndices, command.offsets);
   STROBJ* so_ = string.Object();
   RECTL cell = so_->rclBkGround;
   EngineClip clip(region, Union(cell, string.InkBounds()), uniq);

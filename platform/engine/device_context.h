@@ -111,7 +111,9 @@ struct Font {
   LONG escapement = 0;   // the baseline's angle, tenths of a degree counter-clockwise
   bool device = false;   // prefer the driver's device font of that name
   // A font added with AddFontMemResourceEx: its first face, whatever `face`
-  // says (an application's private font whose name may clash with another's).
+  // says (an application's private font whose name may clash with another's);
+  // `face` still says "@" for vertical writing, and names a face that has no
+  // name of its own.
   HANDLE memory = nullptr;
   // The em square (one unit an em, y up) to device pixels (y down):
   // x' = x·eM11 + y·eM21, y' = x·eM12 + y·eM22 (eDx, eDy unused). When set,
@@ -124,14 +126,22 @@ struct Font {
 inline constexpr UINT ETO_GLYPH_INDEX = 0x0010;  // the text is the font's glyph indices
 inline constexpr UINT ETO_PDY = 0x2000;          // the advances are x, y pairs
 
-// Fonts an application loads from memory (TrueType, OpenType, CFF or Type 1
-// data): private to the process, found by the face names in the data (the
+// Fonts an application loads from memory (TrueType, OpenType, bare CFF or
+// Type 1 PFB/PFA data; every face of a collection): private to the
+// process, found by the face names in the data (family name, PostScript
+// name with or without a subset's "ABCDEF+" tag, family and style; the
 // most recently added first, before the system's fonts) or through
-// Font::memory. The engine keeps its own copy of the data. Null with the
-// last error set when the data holds no font; `fonts` gets the face count.
+// Font::memory. The engine keeps its own copy of the data. TrueType faces
+// (glyf outlines) are handed to drivers for downloading
+// (FONTOBJ_pvTrueTypeFontFile); the others only as glyph bits and outlines.
+// Null with the last error set when the data holds no font FreeType can
+// draw (ERROR_INVALID_DATA; ERROR_INVALID_PARAMETER for no data or a
+// non-null `reserved`); `fonts`, when given, gets the face count.
 HANDLE AddFontMemResourceEx(const void* data, DWORD size, void* reserved, DWORD* fonts);
 // False with ERROR_INVALID_HANDLE for a handle that is not a live memory
-// font. Fonts realised from it stay usable until their device goes.
+// font. Its names are no longer found, but fonts realised from it stay
+// usable until their device goes: drawing kept for the bands, and later
+// calls naming the handle on a device that realised it.
 BOOL RemoveFontMemResourceEx(HANDLE handle);
 
 struct TextOptions {
@@ -293,10 +303,15 @@ class DeviceContext {
   // the font's missing glyph.
   bool TextOut(POINTL baseline, std::u16string_view text, const Font& font, const TextOptions& options = {});
   // As TextOut, with the options of ExtTextOut: with ETO_GLYPH_INDEX the
-  // units of `text` are glyph indices of the font (no linked faces). `dx`,
-  // when not empty, holds for each unit the advance in device pixels from its
-  // origin to the next one's (x, y pairs with ETO_PDY); else the font's
-  // advances are used.
+  // units of `text` are glyph indices of the font (no linked faces, no
+  // character map; an index the font lacks draws its missing glyph 0), and
+  // the driver's string carries them as its characters too. `dx`, when not
+  // empty, holds for each unit the advance in device pixels from its
+  // origin to the next one's (x, y pairs with ETO_PDY, y down as device
+  // pixels), so that each glyph's baseline point is the start plus the
+  // advances before it; else the font's advances are used. Too few
+  // advances, or other options, are refused (ERROR_INVALID_PARAMETER); a
+  // removed memory font's handle that no device holds, ERROR_INVALID_HANDLE.
   bool ExtTextOut(POINTL baseline, UINT etoOptions, std::u16string_view text, std::span<const INT> dx,
                   const Font& font, const TextOptions& options = {});
   // The first character of `text` that neither the font nor a linked face

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -70,9 +69,9 @@ struct OutlineSink {
 }  // namespace
 
 EngineFont::EngineFont(FontRequest request) : request_(std::move(request)) {
-  double angle = request_.escapement / 10.0 * std::numbers::pi / 180;
-  cos_ = std::cos(angle);
-  sin_ = std::sin(angle);
+  const XFORML& t = request_.emToDevice;
+  if (double len = std::hypot(t.eM11, t.eM12); len > 0) dirX_ = t.eM11 / len, dirY_ = t.eM12 / len;
+  if (double len = std::hypot(t.eM21, t.eM22); len > 0) upX_ = t.eM21 / len, upY_ = t.eM22 / len;
   fo_.iUniq = NextUniq();
   fo_.sizLogResPpi = request_.resolution;
   fo_.ulStyleSize = static_cast<ULONG>(std::lround(request_.emHeight * 72 / std::max<LONG>(1, request_.resolution.cy)));
@@ -89,15 +88,15 @@ EngineFont::EngineFont(FontRequest request) : request_(std::move(request)) {
     fo_.iTTUniq = request_.file->Id();
     fo_.flFontType = request_.file->TrueType() ? FO_TYPE_TRUETYPE : 0;
     if (request_.file->Face()->units_per_EM > 0) unitsPerEm = request_.file->Face()->units_per_EM;
-    fo_.cxMax = static_cast<ULONG>(
-        std::ceil(request_.file->Face()->max_advance_width * request_.emHeight / unitsPerEm));
+    double emWidth = std::hypot(t.eM11, t.eM12);
+    fo_.cxMax = static_cast<ULONG>(std::min(1e9, std::ceil(request_.file->Face()->max_advance_width * emWidth / unitsPerEm)));
   }
   if (request_.simulateBold) fo_.flFontType |= FO_SIM_BOLD;
   if (request_.simulateItalic) fo_.flFontType |= FO_SIM_ITALIC;
   if (request_.vertical) fo_.flFontType |= FO_VERT_FACE;
-  // Notional units (y up) to the device (y down), along the baseline's direction.
-  double s = request_.emHeight / unitsPerEm;
-  XFORML m{FLOATL(s * cos_), FLOATL(-s * sin_), FLOATL(-s * sin_), FLOATL(-s * cos_), 0, 0};
+  // Notional units (y up) to the device (y down).
+  XFORML m{FLOATL(t.eM11 / unitsPerEm), FLOATL(t.eM12 / unitsPerEm), FLOATL(t.eM21 / unitsPerEm),
+           FLOATL(t.eM22 / unitsPerEm), 0, 0};
   xform_ = std::make_unique<EngineXform>(m);
   Fonts().Add(&fo_, this);
 }
@@ -116,6 +115,18 @@ HGLYPH EngineFont::HandleOf(char32_t c) {
     if (auto hg = DeviceHandle(request_.deviceMetrics->wcDefaultChar)) return *hg;
   }
   return 0xFFFF;
+}
+
+HGLYPH EngineFont::HandleOfIndex(UINT index) {
+  if (!request_.device) return index < static_cast<ULONG>(request_.file->Face()->num_glyphs) ? index : 0;
+  const FD_GLYPHSET* set = request_.deviceGlyphs;
+  for (ULONG i = 0; set && i < set->cRuns; ++i) {
+    const WCRUN& run = set->awcrun[i];
+    for (USHORT k = 0; k < run.cGlyphs; ++k) {
+      if ((run.phg ? run.phg[k] : HGLYPH(run.wcLow + k)) == index) return index;
+    }
+  }
+  return HandleOf(request_.deviceMetrics ? request_.deviceMetrics->wcDefaultChar : u' ');
 }
 
 bool EngineFont::Covers(char32_t c) {
@@ -156,11 +167,18 @@ void EngineFont::LoadEngineGlyph(Glyph& glyph, HGLYPH hg, bool bits, bool outlin
   FontFile& file = *request_.file;
   std::lock_guard lock(file.Lock());
   FT_Face face = file.Face();
+  // FreeType scales to the em height, then the matrix turns, slants,
+  // mirrors or stretches (y up on both sides: the device's y is flipped).
   double em = std::clamp(request_.emHeight, 1.0, 16384.0);
   FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(em * 64), 72, 72);
-  double shear = request_.simulateItalic ? kItalicShear : 0;
-  FT_Matrix matrix{static_cast<FT_Fixed>(cos_ * 65536), static_cast<FT_Fixed>((cos_ * shear - sin_) * 65536),
-                   static_cast<FT_Fixed>(sin_ * 65536), static_cast<FT_Fixed>((sin_ * shear + cos_) * 65536)};
+  const XFORML& t = request_.emToDevice;
+  auto fixed = [em](double v) { return static_cast<FT_Fixed>(std::clamp(v / em, -32000.0, 32000.0) * 65536); };
+  FT_Matrix matrix{fixed(t.eM11), fixed(t.eM21), fixed(-t.eM12), fixed(-t.eM22)};
+  if (request_.simulateItalic) {
+    // Slanted in the em square, before the transform.
+    matrix.xy += FT_MulFix(matrix.xx, static_cast<FT_Fixed>(kItalicShear * 65536));
+    matrix.yy += FT_MulFix(matrix.yx, static_cast<FT_Fixed>(kItalicShear * 65536));
+  }
   FT_Set_Transform(face, &matrix, nullptr);
   bool first = !glyph.loaded;
   if (first) {
@@ -174,7 +192,7 @@ void EngineFont::LoadEngineGlyph(Glyph& glyph, HGLYPH hg, bool bits, bool outlin
   FT_Pos boldness = request_.simulateBold ? static_cast<FT_Pos>(em * 64 / 24) : 0;
   if (boldness && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_EmboldenXY(&slot->outline, boldness, boldness);
   if (first) {
-    double ax = slot->advance.x + boldness * cos_, ay = slot->advance.y + boldness * sin_;
+    double ax = slot->advance.x + boldness * dirX_, ay = slot->advance.y - boldness * dirY_;
     glyph.data.fxD = static_cast<FIX>(std::lround(std::hypot(ax, ay) / 4));
     glyph.data.fxAB = glyph.data.fxD;
     glyph.data.ptqD.x = static_cast<LONGLONG>(ax * (1LL << 26));

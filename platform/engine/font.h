@@ -1,6 +1,6 @@
 // Realised fonts handed to drivers as FONTOBJ: an engine font (a font file
-// read with FreeType, at an em height, an escapement and simulations) or
-// one of the driver's device fonts. Glyph handles of engine fonts are glyph
+// read with FreeType, under a transform of its em square and with
+// simulations) or one of the driver's device fonts. Glyph handles of engine fonts are glyph
 // indices, as the font's cmap maps characters to them; of device fonts the
 // handles of the driver's glyph set.
 #pragma once
@@ -24,8 +24,10 @@ class Device;
 struct FontRequest {
   std::shared_ptr<FontFile> file;  // an engine font
   std::u16string face;
+  // The em square (one unit an em, y up) to device pixels (y down), as
+  // Font::transform; emHeight is the length of its em-height vector.
+  XFORML emToDevice{};
   double emHeight = 0;             // pixels
-  LONG escapement = 0;             // tenths of a degree, counter-clockwise
   bool simulateBold = false;
   bool simulateItalic = false;
   bool vertical = false;
@@ -61,6 +63,9 @@ class EngineFont {
   // The glyph handle of a character (0: the font's missing glyph; 0xFFFF for
   // a device font without it).
   HGLYPH HandleOf(char32_t c);
+  // The glyph handle of a glyph index: itself when the font has it, else
+  // the missing glyph (a device font's default character).
+  HGLYPH HandleOfIndex(UINT index);
   // Whether the font has a glyph of its own for the character (rather than
   // its missing glyph or a device font's default character).
   bool Covers(char32_t c);
@@ -70,9 +75,13 @@ class EngineFont {
   IFIMETRICS* Metrics();
   XFORMOBJ* Xform() { return xform_->Object(); }
   // The baseline's direction on the page (unit vector, y down).
-  double DirectionX() const { return cos_; }
-  double DirectionY() const { return -sin_; }
-  // Ascent and descent in pixels.
+  double DirectionX() const { return dirX_; }
+  double DirectionY() const { return dirY_; }
+  // Up from the baseline on the page (unit vector, y down): a quarter turn
+  // from the baseline, unless the transform slants or mirrors the glyphs.
+  double UpX() const { return upX_; }
+  double UpY() const { return upY_; }
+  // Ascent and descent in pixels, along the up direction.
   double Ascent();
   double Descent();
   // How far a glyph moves the pen along the baseline, in pixels (x, y down).
@@ -85,7 +94,7 @@ class EngineFont {
 
   FONTOBJ fo_{};
   FontRequest request_;
-  double cos_ = 1, sin_ = 0;
+  double dirX_ = 1, dirY_ = 0, upX_ = 0, upY_ = -1;
   std::unique_ptr<EngineXform> xform_;
   std::map<HGLYPH, Glyph> glyphs_;
   std::vector<BYTE> metrics_;

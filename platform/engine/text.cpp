@@ -30,14 +30,23 @@ LONG ToPixel(double v) { return static_cast<LONG>(std::clamp(std::floor(v), -1e8
 
 }  // namespace
 
-EngineString::EngineString(EngineFont& font, std::u16string text, POINTFIX origin)
+EngineString::EngineString(EngineFont& font, std::u16string text, POINTFIX origin, bool glyphIndices,
+                           std::span<const POINTL> offsets)
     : font_(font), text_(std::move(text)) {
+  const bool placed = !offsets.empty() && offsets.size() >= text_.size();
   double x = origin.x / 16.0, y = origin.y / 16.0;
   double startX = x, startY = y;
   for (size_t i = 0; i < text_.size();) {
-    char32_t c = utf16::NextCodePoint(text_, i);  // an unpaired surrogate asks the font for itself
-    HGLYPH hg = font_.HandleOf(c);
+    const size_t unit = i;
+    HGLYPH hg;
+    if (glyphIndices) {
+      hg = font_.HandleOfIndex(text_[i++]);
+    } else {
+      char32_t c = utf16::NextCodePoint(text_, i);  // an unpaired surrogate asks the font for itself
+      hg = font_.HandleOf(c);
+    }
     Glyph* glyph = font_.GlyphOf(hg, true, false);
+    if (placed) x = startX + offsets[unit].x, y = startY + offsets[unit].y;
     GLYPHPOS pos{};
     pos.hg = hg;
     pos.pgdf = glyph->hasBits ? &glyph->def : nullptr;
@@ -53,16 +62,20 @@ EngineString::EngineString(EngineFont& font, std::u16string text, POINTFIX origi
     x += dx;
     y += dy;
   }
+  // The end of the baseline: after the last glyph's advance, or where the
+  // caller's offsets put the next glyph.
+  if (placed && offsets.size() > text_.size()) x = startX + offsets[text_.size()].x, y = startY + offsets[text_.size()].y;
   // The text's cell: from the start to the end of the baseline, from the
   // ascent above it to the descent below it.
-  double upX = font_.DirectionY(), upY = -font_.DirectionX();  // a quarter turn from the baseline
+  double upX = font_.UpX(), upY = font_.UpY();
   double ascent = font_.Ascent(), descent = font_.Descent();
   double xs[4] = {startX + upX * ascent, startX - upX * descent, x + upX * ascent, x - upX * descent};
   double ys[4] = {startY + upY * ascent, startY - upY * descent, y + upY * ascent, y - upY * descent};
   so_.rclBkGround = {ToPixel(*std::min_element(xs, xs + 4)), ToPixel(*std::min_element(ys, ys + 4)),
                      ToPixel(*std::max_element(xs, xs + 4)) + 1, ToPixel(*std::max_element(ys, ys + 4)) + 1};
   so_.cGlyphs = static_cast<ULONG>(glyphs_.size());
-  so_.flAccel = SO_FLAG_DEFAULT_PLACEMENT | (font_.DirectionY() == 0 && font_.DirectionX() > 0 ? SO_HORIZONTAL : 0);
+  so_.flAccel = (placed ? 0 : SO_FLAG_DEFAULT_PLACEMENT) |
+                (font_.DirectionY() == 0 && font_.DirectionX() > 0 ? SO_HORIZONTAL : 0);
   so_.pgp = glyphs_.empty() ? nullptr : glyphs_.data();
   so_.pwszOrg = text_.data();
   Strings().Add(&so_, this);

@@ -2,6 +2,7 @@
 // engine's own drawing of text (EngTextOut).
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,12 @@ namespace k460::engine {
 class EngineString {
  public:
   // The glyphs of `text` in `font` from the baseline point `origin` (28.4,
-  // on the surface), each placed at the previous one's advance.
-  EngineString(EngineFont& font, std::u16string text, POINTFIX origin);
+  // on the surface), each placed at the previous one's advance, or, when
+  // `offsets` has one per unit of `text`, at its offset from `origin`
+  // (pixels; a surrogate pair's glyph at its first unit's). With
+  // `glyphIndices` the units are the font's glyph indices.
+  EngineString(EngineFont& font, std::u16string text, POINTFIX origin, bool glyphIndices = false,
+               std::span<const POINTL> offsets = {});
   ~EngineString();
   EngineString(const EngineString&) = delete;
   EngineString& operator=(const EngineString&) = delete;

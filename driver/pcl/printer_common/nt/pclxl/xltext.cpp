@@ -105,6 +105,13 @@ K460_API BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
   const XlTextFont font = DecideFontKind(pdev, pfo, pstro, all);
   if (TextAsGraphics(pdev, font) && DownloadTextAsGraphics(pdev, pfo, pstro, pboFore)) return TRUE;
   if (prclOpaque) FillTextRect(pdev, MovedDown(*prclOpaque, dy), pboOpaque, rop3);
+  if (GlyphsAsImages(pfo, font)) {
+    XlTrace("Text transform not expressible - glyphs as images\n");
+    if (!DownloadTextAsGraphics(pdev, pfo, pstro, pboFore)) return FALSE;
+    XL_SetROP(pdev, rop3);
+    ExtraRects(pdev, prclExtra, pboFore, rop3, dy);
+    return TRUE;
+  }
   XL_SetBrushSource(pdev, pboFore, rop3);
   TTDownloadEntry* entry = nullptr;
   if (!all.empty()) {

@@ -1,5 +1,6 @@
 #include "driver/pcl/printer_common/nt/pclxl/xltextkind.h"
 
+#include <cmath>
 #include <string>
 
 #include "driver/pcl/printer_common/nt/pclxl/xldevicefonts.h"
@@ -117,4 +118,23 @@ XlTextFont DecideFontKind(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, const std::ve
 
 bool TextAsGraphics(const PDEV* pdev, const XlTextFont& font) {
   return font.kind == XlFontKind::Downloaded && !font.outline && pdev->settings.pv.pvTrueTypeMode == kTrueTypeGraphics;
+}
+
+bool TransformExpressible(FONTOBJ* pfo) {
+  XFORMOBJ* pxo = FONTOBJ_pxoGetXform(pfo);
+  XFORML m{};
+  if (!pxo || XFORMOBJ_iGetXform(pxo, &m) == 0xFFFFFFFF) return true;
+  // Where the em's baseline and its height go on the page (y down).
+  const double bx = m.eM11, by = m.eM12, ux = m.eM21, uy = m.eM22;
+  const double baseline = std::hypot(bx, by), height = std::hypot(ux, uy);
+  if (baseline == 0 || height == 0) return false;
+  const double cosine = (bx * ux + by * uy) / (baseline * height);  // 0: at right angles, not slanted
+  const double turn = bx * uy - by * ux;  // negative: the height a quarter turn anticlockwise, not mirrored
+  return std::fabs(cosine) < 1e-3 && turn < 0;
+}
+
+bool GlyphsAsImages(FONTOBJ* pfo, const XlTextFont& font) {
+  if (pfo->flFontType & FO_TYPE_DEVICE) return false;
+  if (font.kind == XlFontKind::Downloaded && !font.outline) return false;
+  return !TransformExpressible(pfo);
 }

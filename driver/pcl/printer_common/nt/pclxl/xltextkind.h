@@ -26,3 +26,14 @@ XlTextFont DecideFontKind(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro, const std::ve
 
 // Graphics TrueType mode: the glyphs are sent as images.
 bool TextAsGraphics(const PDEV* pdev, const XlTextFont& font);
+
+// Whether the character angle and scale can say the font's transform: the
+// em turned and stretched along its baseline, but neither slanted nor
+// mirrored (as a document's text matrix may have it).
+bool TransformExpressible(FONTOBJ* pfo);
+
+// The engine's glyphs go as images, since the printer would draw the
+// font's outlines or a resident face under another transform than the
+// application's. Bitmaps of a downloaded font are the engine's glyphs
+// already, and a device font has no other glyphs.
+bool GlyphsAsImages(FONTOBJ* pfo, const XlTextFont& font);

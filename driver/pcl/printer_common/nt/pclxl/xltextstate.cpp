@@ -71,5 +71,7 @@ LONG GetPointSize(PDEV* pdev, FONTOBJ* pfo) {
 }
 
 FLOAT CharSizeOf(const PDEV* pdev, LONG pointSize) {
-  return static_cast<FLOAT>(pdev->resolution * std::lround(pointSize / 256.0) / 72.0);
+  // Not rounded to whole points: the glyphs stand where the application
+  // placed them, and a document's 9.5 points drawn at 10 would crowd them.
+  return static_cast<FLOAT>(pdev->resolution * (pointSize / 256.0) / 72.0);
 }

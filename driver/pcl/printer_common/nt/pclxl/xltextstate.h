@@ -22,5 +22,5 @@ void XL_SetSimulations(PDEV* pdev, FLONG flFontType);
 // space, in points.
 LONG GetPointSize(PDEV* pdev, FONTOBJ* pfo);
 // Character size in device units of a point-size measure: resolution x
-// round(measure / 256) / 72.
+// measure / 256 / 72.
 FLOAT CharSizeOf(const PDEV* pdev, LONG pointSize);

@@ -34,13 +34,21 @@ SHORT CharAngle(const XFORML& m) {
 
 bool Vertical(FONTOBJ* pfo) { return (pfo->flFontType & FO_VERT_FACE) != 0; }
 
-// Character scale and angle from the font's transform.
-void CharacterTransform(PDEV* pdev, FONTOBJ* pfo) {
+// Character scale and angle from the font's transform. Bitmap glyphs are
+// the engine's, already drawn under the whole transform: neither again.
+void CharacterTransform(PDEV* pdev, FONTOBJ* pfo, bool bitmapGlyphs) {
+  if (bitmapGlyphs) {
+    XL_SetCharScale(pdev, 1.0f, 1.0f);
+    XL_SetCharAngle(pdev, 0);
+    return;
+  }
   XFORML m{};
   XFORMOBJ* pxo = FONTOBJ_pxoGetXform(pfo);
   ULONG kind = pxo ? XFORMOBJ_iGetXform(pxo, &m) : 0xFFFFFFFF;
   if (kind == GX_SCALE || kind == GX_GENERAL) {
-    double x = Vertical(pfo) ? std::fabs(m.eM12 / m.eM21) : std::fabs(m.eM11 / m.eM22);
+    // The em's width over its height, along however the baseline turns.
+    double x = Vertical(pfo) ? std::fabs(m.eM12 / m.eM21)
+                             : std::hypot(m.eM11, m.eM12) / std::hypot(m.eM21, m.eM22);
     XL_SetCharScale(pdev, static_cast<FLOAT>(x), 1.0f);
   }
   if (kind != 0xFFFFFFFF) XL_SetCharAngle(pdev, CharAngle(m));
@@ -57,9 +65,9 @@ void Advances(const GLYPHPOS* glyphs, ULONG count, std::vector<SHORT>& x, std::v
 }
 
 void WriteText(PDEV* pdev, FONTOBJ* pfo, const GLYPHPOS* glyphs, ULONG count, const std::vector<WORD>& codes,
-               bool twoBytes) {
+               bool twoBytes, bool bitmapGlyphs) {
   XlStream* s = pdev->pStream;
-  CharacterTransform(pdev, pfo);
+  CharacterTransform(pdev, pfo, bitmapGlyphs);
   const LONG dy = RasterGraphics(pdev) ? BandOffset(pdev) : 0;
   HP_SetCursor(s, XlShort(glyphs[0].ptl.x), XlShort(glyphs[0].ptl.y + dy));
   std::vector<SHORT> x, y;
@@ -141,7 +149,7 @@ BOOL DrawGlyphs(PDEV* pdev, FONTOBJ* pfo, const XlTextFont& font, const TTDownlo
   } else {
     codes = CodesOf(chars, count, font.kind == XlFontKind::Japanese ? kJapaneseCodePage : kWesternCodePage, &twoBytes);
   }
-  WriteText(pdev, pfo, glyphs, count, codes, twoBytes);
+  WriteText(pdev, pfo, glyphs, count, codes, twoBytes, font.kind == XlFontKind::Downloaded && !font.outline);
   return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include "driver/winnt/printer/src/common/settings_codes.h"
 #include "driver/winnt/printer/src/common/settings_loading.h"
 #include "driver/winnt/printer/src/km/driver_state.h"
+#include "driver/winnt/printer/src/km/halftone.h"
 #include "driver/winnt/printer/src/km/own_port.h"
 #include "platform/spooler/spooler.h"
 
@@ -124,6 +125,7 @@ void LoadDitherInputs(const hostsettings::RendererSettings& loaded) {
     dither.base = loaded.ditherBase;
     dither.contrast = loaded.ditherContrast;
   }
+  LoadHalftone(dither);
 }
 
 }  // namespace

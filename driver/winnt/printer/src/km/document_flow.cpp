@@ -6,6 +6,7 @@
 #include "driver/winnt/printer/src/km/device_surface.h"
 #include "driver/winnt/printer/src/km/driver_state.h"
 #include "driver/winnt/printer/src/km/entry_points.h"
+#include "driver/winnt/printer/src/km/halftone.h"
 #include "driver/winnt/printer/src/km/sheet_output.h"
 
 namespace k460::hbgraph {
@@ -63,7 +64,7 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD) {
   DriverLock lock;
   if (!DeviceOfSurface(pso)) return FALSE;
   Document().started = true;
-  // The halftoning refreshes its pattern table here once it has one.
+  RebuildHalftone();
   return TRUE;
 }
 
