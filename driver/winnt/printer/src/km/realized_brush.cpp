@@ -37,7 +37,7 @@ MonoPattern CopyOneBit(const SURFOBJ& so, XLATEOBJ* xlate) {
     std::memcpy(&m.bits[static_cast<std::size_t>(y) * m.pitch], scan0 + static_cast<std::intptr_t>(y) * so.lDelta,
                 static_cast<std::size_t>((m.width + 7) / 8));
   }
-  if (xlate) m.one = XLATEOBJ_iXlate(xlate, 1), m.zero = XLATEOBJ_iXlate(xlate, 0);
+  m.one = ColourOfIndex(xlate, 1, kWhite), m.zero = ColourOfIndex(xlate, 0, kBlack);
   return m;
 }
 
@@ -97,8 +97,8 @@ bool RealizeHatch(HbDevice& d, BRUSHOBJ* bo, XLATEOBJ* xlate, ULONG style) {
   RealizedBrush* rb = Allocate(d, bo, 0);
   if (!rb) return false;
   rb->style = static_cast<std::int32_t>(style);
-  rb->colourOne = xlate ? XLATEOBJ_iXlate(xlate, 1) : kWhite;  // the engine's hatches: 1 the background
-  rb->colourZero = xlate ? XLATEOBJ_iXlate(xlate, 0) : kBlack;  // and 0 the lines
+  rb->colourOne = ColourOfIndex(xlate, 1, kWhite);   // the engine's hatches: 1 the background
+  rb->colourZero = ColourOfIndex(xlate, 0, kBlack);  // and 0 the lines
   rb->scale = std::max(d.geometry.resolution / 200, 1);
   rb->width = rb->height = kHatchSize;
   return true;

@@ -23,7 +23,7 @@ RECTL Ordered(const RECTL& r) {
 // The colours of a one-bit source's two indexes, as rows (null: plain).
 void SetOneBitColours(OneBitSource& source, XLATEOBJ* xlate, std::int32_t bytesPerRow) {
   if (!xlate) return;
-  const COLORREF zero = XLATEOBJ_iXlate(xlate, 0) & 0xFFFFFF, one = XLATEOBJ_iXlate(xlate, 1) & 0xFFFFFF;
+  const COLORREF zero = ColourOfIndex(xlate, 0, kBlack) & 0xFFFFFF, one = ColourOfIndex(xlate, 1, kWhite) & 0xFFFFFF;
   if (zero == kBlack && one == kWhite) return;
   std::shared_ptr<PatternRows> oneRows = ColourRows(one, bytesPerRow);
   std::shared_ptr<PatternRows> zeroRows = ColourRows(zero, bytesPerRow);

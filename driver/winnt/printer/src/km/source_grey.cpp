@@ -59,6 +59,12 @@ bool Absolute(std::vector<std::uint8_t>& out, std::int32_t w, std::int32_t h, Rl
 
 }  // namespace
 
+ULONG ColourOfIndex(XLATEOBJ* xlate, ULONG index, ULONG fallback) {
+  if (!xlate) return fallback;
+  if (xlate->pulXlate && index < xlate->cEntries) return xlate->pulXlate[index];
+  return XLATEOBJ_iXlate(xlate, index);
+}
+
 std::optional<std::vector<std::uint8_t>> DecodeRle(const std::uint8_t* data, std::size_t size, bool fourBit,
                                                    std::int32_t width, std::int32_t height, bool topDown) {
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height, 0);
@@ -101,7 +107,7 @@ std::optional<SourceGrey> SourceGrey::Open(const SURFOBJ& so, XLATEOBJ* xlate) {
   const int entries = PaletteSize(g.format_);
   if (entries == 0 && g.format_ != BMF_16BPP && g.format_ != BMF_24BPP && g.format_ != BMF_32BPP) return std::nullopt;
   for (int i = 0; i < entries; ++i) {
-    g.paletteGrey_[i] = xlate ? GreyOfColour(XLATEOBJ_iXlate(xlate, i)) : DefaultGrey(i, entries);
+    g.paletteGrey_[i] = xlate ? GreyOfColour(ColourOfIndex(xlate, i, 0)) : DefaultGrey(i, entries);
   }
   if (g.format_ == BMF_4RLE || g.format_ == BMF_8RLE) {
     auto rows = DecodeRle(static_cast<const std::uint8_t*>(so.pvBits), so.cjBits, g.format_ == BMF_4RLE, g.width_,

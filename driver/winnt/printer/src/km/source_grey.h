@@ -39,6 +39,11 @@ class SourceGrey {
   std::int32_t cachedRow_ = -1;
 };
 
+// The device colour (0x00BBGGRR) of palette index `index` of a call's
+// colour translation: its vector when it has one, else the engine's answer;
+// `fallback` without a translation.
+ULONG ColourOfIndex(XLATEOBJ* xlate, ULONG index, ULONG fallback);
+
 // Run-length compressed rows (8 or 4 bits a pixel, bottom row first unless
 // `topDown`) expanded to one index a pixel, top row first; null when the data
 // is cut short.

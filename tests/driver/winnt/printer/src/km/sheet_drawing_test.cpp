@@ -230,3 +230,36 @@ TEST_F(SheetDrawingTest, ATransparentPhotographWithAWhiteFrameLeavesTheTextUnder
 
 }  // namespace
 }  // namespace k460::testing
+
+namespace k460::testing {
+namespace {
+
+// A 100 x 100 8-bit image whose top-left quarter is black, stretched to
+// 400 x 400 at a zoom: a document from the system's Paint program is scaled
+// by the driver itself, reduced pages through the destination, enlarged
+// ones through the source.
+TEST_F(SheetDrawingTest, StretchesFromThePaintProgramAreScaledByTheZoom) {
+  std::vector<std::uint8_t> pixels(100 * 100, 255);
+  for (int y = 0; y < 50; ++y) std::fill_n(&pixels[y * 100], 50, 0);
+  Image image{100, 100, BMF_8BPP, pixels.data(), 100, true, {}};
+  for (int i = 0; i < 256; ++i) image.palette.push_back(RGB(i, i, i));
+  const struct {
+    const char* name;
+    int fromPaint, zoom;
+    std::uint64_t black;
+  } cases[] = {
+      {"not from Paint", 0, 500, 200u * 200},
+      {"from Paint at 50 %: the destination halved", 1, 500, 100u * 100},
+      {"from Paint at 200 %: half the source on the destination", 1, 2000, 400u * 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    job_.settings.blocks.hsFromPaint = c.fromPaint;
+    job_.settings.blocks.hsZoom = c.zoom;
+    const Sheet sheet = PrintOne([&](DeviceContext& dc) { EXPECT_TRUE(dc.DrawImage(image, {400, 400, 800, 800})); });
+    EXPECT_EQ(sheet.BlackCount(), c.black);
+  }
+}
+
+}  // namespace
+}  // namespace k460::testing
