@@ -116,10 +116,13 @@ std::optional<SourceGrey> SourceGrey::Open(const SURFOBJ& so, XLATEOBJ* xlate) {
     g.decoded_ = std::move(*rows);
   }
   g.grey_.resize(static_cast<std::size_t>(g.width_));
+  g.greyIndexes_ = g.format_ == BMF_8BPP;
+  for (int i = 0; i < entries && g.greyIndexes_; ++i) g.greyIndexes_ = g.paletteGrey_[i] == i;
   return g;
 }
 
 const std::uint8_t* SourceGrey::Row(std::int32_t sy) {
+  if (greyIndexes_) return scan0_ + static_cast<std::intptr_t>(sy) * delta_;
   if (sy != cachedRow_) {
     const std::uint8_t* row = decoded_.empty() ? scan0_ + static_cast<std::intptr_t>(sy) * delta_
                                                : decoded_.data() + static_cast<std::size_t>(sy) * width_;

@@ -37,6 +37,7 @@ class SourceGrey {
   std::vector<std::uint8_t> decoded_;  // run-length sources: one index a pixel, top row first
   std::vector<std::uint8_t> grey_;
   std::int32_t cachedRow_ = -1;
+  bool greyIndexes_ = false;  // 8 bits a pixel whose index is its grey: read as they are
 };
 
 // The device colour (0x00BBGGRR) of palette index `index` of a call's

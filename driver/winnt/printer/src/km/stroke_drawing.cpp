@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/winnt/printer/src/km/brush_pattern.h"
 #include "driver/winnt/printer/src/km/device_surface.h"
 #include "driver/winnt/printer/src/km/sheet_drawing.h"
 
@@ -10,8 +11,9 @@ namespace k460::hbgraph {
 
 namespace {
 
-constexpr std::uint8_t kAnd = 0x88;  // S & D: black ink, the rest kept
-constexpr std::uint8_t kOr = 0xEE;   // S | D: white ink, the rest kept
+constexpr std::uint8_t kAnd = 0x88;          // S & D: black ink, the rest kept
+constexpr std::uint8_t kOr = 0xEE;           // S | D: white ink, the rest kept
+constexpr std::uint8_t kPatternInk = 0xB8;   // S ? D : P: the pen's pattern where the ink (0) is
 constexpr MIX kCopyPen = 0x0D0D;
 // Index 0 (black) and 1 (white) of the scratch bitmap's palette.
 constexpr ULONG kScratchBlack = 0, kScratchWhite = 1;
@@ -57,6 +59,17 @@ void FillScratch(const HbDevice& d, const SheetArea& area, bool white) {
   }
 }
 
+// The stroke in black ink on white, or in white ink on black, in the scratch sheet.
+bool StrokeIntoScratch(HbDevice& d, const StrokeCall& call, const PageOnSheet& page, const SheetArea& area,
+                       bool whiteInk) {
+  FillScratch(d, area, !whiteInk);
+  ScratchBitmap bitmap(d, page);
+  if (!bitmap.Surface()) return false;
+  BRUSHOBJ ink{whiteInk ? kScratchWhite : kScratchBlack, nullptr, 0};
+  return EngStrokePath(bitmap.Surface(), call.path, call.clip, call.xform, &ink, call.brushOrigin, call.line,
+                       kCopyPen) != FALSE;
+}
+
 }  // namespace
 
 bool StrokeOnSheet(HbDevice& d, const StrokeCall& call) {
@@ -64,22 +77,20 @@ bool StrokeOnSheet(HbDevice& d, const StrokeCall& call) {
   const SheetArea area = ReachOf(call, page);
   if (page.size.width <= 0 || page.size.height <= 0 || area.Empty()) return true;
   const ULONG colour = call.pen ? call.pen->iSolidColor : 0;
-  const bool blackInk = colour != 0xFFFFFF && colour != BRUSHOBJ_NOT_SOLID;
-  FillScratch(d, area, blackInk);
-  ScratchBitmap bitmap(d, page);
-  if (!bitmap.Surface()) return false;
-  BRUSHOBJ plain{colour == 0xFFFFFF ? kScratchWhite : kScratchBlack, nullptr, 0};
-  BRUSHOBJ* brush = colour == BRUSHOBJ_NOT_SOLID ? call.pen : &plain;
-  if (!EngStrokePath(bitmap.Surface(), call.path, call.clip, call.xform, brush, call.brushOrigin, call.line, kCopyPen)) {
-    return false;
-  }
+  // A pattern pen puts its pattern where the ink is (taking its bits for
+  // the ink and OR-ing them would leave its black lines out).
+  std::unique_ptr<PatternRows> pattern;
+  if (colour == BRUSHOBJ_NOT_SOLID) pattern = BrushRows(call.pen, d.geometry.bytesPerRow);
+  const bool whiteInk = colour == 0xFFFFFF;
+  if (!StrokeIntoScratch(d, call, page, area, whiteInk)) return false;
   SURFOBJ scratch{};
   scratch.pvBits = scratch.pvScan0 = d.scratch.get();
   scratch.lDelta = d.geometry.bytesPerRow;
   scratch.sizlBitmap = {d.geometry.surface.width, d.geometry.surface.height};
   scratch.iBitmapFormat = BMF_1BPP;
   OneBitSource source(scratch, area.left, area.top, area);
-  CombineArea(SheetOf(d), area, blackInk ? kAnd : kOr, &source, nullptr);
+  const std::uint8_t rop = pattern ? kPatternInk : whiteInk ? kOr : kAnd;
+  CombineArea(SheetOf(d), area, rop, &source, pattern.get());
   return true;
 }
 

@@ -263,3 +263,22 @@ TEST_F(SheetDrawingTest, StretchesFromThePaintProgramAreScaledByTheZoom) {
 
 }  // namespace
 }  // namespace k460::testing
+
+namespace k460::testing {
+namespace {
+
+// A one-pixel pen of a cross hatch over white paper: the line shows the
+// hatch's black where it crosses the hatch's lines, and nothing else.
+TEST_F(SheetDrawingTest, APatternPenStrokesWithItsPattern) {
+  Pen pen;
+  pen.brush = Brush::Hatched(HS_CROSS, RGB(0, 0, 0));
+  const LONG y = 1000;  // sheet row 1012: inside no horizontal line of the hatch
+  const Sheet sheet = PrintOne([&](DeviceContext& dc) { EXPECT_TRUE(dc.Line({100, y}, {1000, y}, pen)); });
+  int wrong = 0;
+  for (LONG x = 100; x < 1000; ++x) wrong += PageBlack(sheet, x, y) != (((x + kPageX) / 3) % 16 == 15);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(sheet.BlackCount(), sheet.BlackIn(InRaster({100, y, 1000, y + 1})));
+}
+
+}  // namespace
+}  // namespace k460::testing
