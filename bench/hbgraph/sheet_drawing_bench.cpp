@@ -4,6 +4,7 @@
 // page (samples/sample.k460) played through the engine, the driver and the
 // spooler to a FILE: port; each beside a plain memory pass over the sheet
 // measured in the same run, with the ratios.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,12 +29,18 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int32_t kWidth = 4992, kHeight = 7040, kBytesPerRow = kWidth / 8;
 constexpr int kRounds = 10;
 
+// The fastest of the rounds: the machine is shared, and the other rounds
+// measure its neighbours as much as the work.
 template <typename Work>
 double MsPerRound(Work work) {
   work();  // warm up
-  const auto start = Clock::now();
-  for (int i = 0; i < kRounds; ++i) work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kRounds;
+  double best = 1e300;
+  for (int i = 0; i < kRounds; ++i) {
+    const auto start = Clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return best;
 }
 
 // Every 64-bit word of the sheet read, inverted and written back.
@@ -70,10 +77,28 @@ double RopBlit(std::vector<std::uint8_t>& sheet) {
   });
 }
 
-double DitheredImage(std::vector<std::uint8_t>& sheet) {
+std::vector<std::uint8_t> GreyImage() {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
   for (std::int32_t y = 0; y < kHeight; ++y)
     for (std::int32_t x = 0; x < kWidth; ++x) pixels[static_cast<std::size_t>(y) * kWidth + x] = (x + y / 8) & 0xFF;
+  return pixels;
+}
+
+// The image's eight times as many bytes as the sheet, each read once.
+double ImageRead(const std::vector<std::uint8_t>& pixels) {
+  volatile std::uint64_t sink = 0;
+  return MsPerRound([&] {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i + 8 <= pixels.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, &pixels[i], 8);
+      sum ^= w;
+    }
+    sink = sink + sum;
+  });
+}
+
+double DitheredImage(std::vector<std::uint8_t>& sheet, std::vector<std::uint8_t>& pixels) {
   const SURFOBJ src = BitmapOver(pixels, kWidth, kHeight, kWidth, BMF_8BPP);
   const SheetBits bits{sheet.data(), kBytesPerRow, {kWidth, kHeight}};
   const SheetArea area{0, 0, kWidth, kHeight};
@@ -84,8 +109,8 @@ double DitheredImage(std::vector<std::uint8_t>& sheet) {
   });
 }
 
-// ms per sheet of a job of `copies` sample pages, through a FILE: port.
-double SamplePage(HANDLE printer, const std::string& sample) {
+// ms per sheet of a job of ten sample documents, through a FILE: port: the fastest of three jobs.
+double SampleJob(HANDLE printer, const std::string& sample) {
   constexpr int kCopies = 10;
   auto dc = k460::engine::DeviceContext::Open(u"hbgraph.dll", printer, nullptr, {u"K460 Bench", u"FILE:"});
   if (!dc) return -1;
@@ -103,6 +128,16 @@ double SamplePage(HANDLE printer, const std::string& sample) {
   return ok ? ms / sheets : -1;
 }
 
+double SamplePage(HANDLE printer, const std::string& sample) {
+  double best = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    const double ms = SampleJob(printer, sample);
+    if (ms < 0) return ms;
+    best = std::min(best, ms);
+  }
+  return best;
+}
+
 void Line(const char* what, double ms, double pass) {
   std::printf("%-52s %8.2f ms/sheet %7.1fx the memory pass\n", what, ms, ms / pass);
 }
@@ -116,7 +151,12 @@ int main(int argc, char** argv) {
   std::printf("600-dpi A4 sheets (4992 x 7040 pixels, %.1f MB):\n", sheet.size() / 1e6);
   std::printf("%-52s %8.2f ms/sheet\n", "memory pass (read, invert, write each word)", pass);
   Line("full-page ROP blit, one-bit source (S xor D)", RopBlit(sheet), pass);
-  Line("full-page 8-bit image dithered (12 x 12 matrix)", DitheredImage(sheet), pass);
+  std::vector<std::uint8_t> image = GreyImage();
+  const double read = ImageRead(image);
+  const double dithered = DitheredImage(sheet, image);
+  Line("full-page 8-bit image dithered (12 x 12 matrix)", dithered, pass);
+  std::printf("%-52s %8.2f ms/sheet (the dither takes %.1fx that)\n", "  reading that image's 35 MB once", read,
+              dithered / read);
 
   std::string pattern = (std::filesystem::temp_directory_path() / "k460-sheet-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;

@@ -80,18 +80,26 @@ const std::uint8_t* DitheredSource::Thresholds(std::int32_t y) {
 
 const std::uint8_t* DitheredSource::Row(std::int32_t y, std::int32_t x0, std::int32_t x1) {
   const std::int32_t first = x0 / 8, count = (x1 - 1) / 8 - first + 1, base = first * 8;
-  greys_.resize(static_cast<std::size_t>(count) * 8);
   const std::uint8_t* source = grey_.Row(rows_[static_cast<std::size_t>(y - top_)]);
   const std::int32_t* columns = columns_.data() + (x0 - left_);
-  std::uint8_t* greys = greys_.data() + (x0 - base);
-  if (consecutive_) {
-    std::memcpy(greys, source + columns[0], static_cast<std::size_t>(x1 - x0));
-  } else {
-    for (std::int32_t i = 0, n = x1 - x0; i < n; ++i) greys[i] = source[columns[i]];
-  }
   const std::uint8_t* t = Thresholds(y) + base;
   out_.resize(static_cast<std::size_t>(count));
-  for (std::int32_t j = 0; j < count; ++j) out_[j] = PackReached(&greys_[8 * j], t + 8 * j);
+  greys_.resize(static_cast<std::size_t>(count) * 8);
+  std::uint8_t* greys = greys_.data() + (x0 - base);  // greys_[i] is the pixel under sheet column base + i
+  if (!consecutive_) {
+    for (std::int32_t i = 0, n = x1 - x0; i < n; ++i) greys[i] = source[columns[i]];
+    for (std::int32_t j = 0; j < count; ++j) out_[j] = PackReached(&greys_[8 * j], t + 8 * j);
+    return out_.data();
+  }
+  // Unscaled: whole bytes read the source row where it lies; the two end
+  // bytes, which the row may only partly cover, go through the copy.
+  const std::int32_t headEnd = std::min(x1, base + 8), tailStart = std::max(x0, base + 8 * (count - 1));
+  std::memcpy(greys, source + columns[0], static_cast<std::size_t>(headEnd - x0));
+  std::memcpy(greys_.data() + (tailStart - base), source + columns[tailStart - x0], static_cast<std::size_t>(x1 - tailStart));
+  const std::int32_t lead = x0 - base;  // pixels of the first byte left of the row
+  out_[0] = PackReached(&greys_[0], t);
+  for (std::int32_t j = 1; j < count - 1; ++j) out_[j] = PackReached(source + (columns[0] + 8 * j - lead), t + 8 * j);
+  if (count > 1) out_[count - 1] = PackReached(&greys_[8 * (count - 1)], t + 8 * (count - 1));
   return out_.data();
 }
 
