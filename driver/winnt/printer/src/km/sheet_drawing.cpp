@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "driver/winnt/printer/src/km/brush_pattern.h"
 #include "driver/winnt/printer/src/km/colour_transfer.h"
@@ -73,6 +74,25 @@ Transfer Fail(DWORD error) {
   return Transfer::kFailed;
 }
 
+// The logical page as a source, copied first: a transfer from the sheet
+// onto itself would otherwise read what it has already written.
+struct PageCopy {
+  std::vector<std::uint8_t> bits;
+  SURFOBJ so{};
+};
+
+PageCopy CopyOfPage(const HbDevice& d, const PageOnSheet& page) {
+  PageCopy c;
+  const std::size_t pitch = static_cast<std::size_t>(d.geometry.bytesPerRow);
+  const std::uint8_t* first = d.sheet.get() + page.y * pitch;
+  c.bits.assign(first, first + static_cast<std::size_t>(page.size.height) * pitch);
+  c.so.sizlBitmap = {page.size.width, page.size.height};
+  c.so.pvBits = c.so.pvScan0 = c.bits.data() + page.x / 8;
+  c.so.lDelta = static_cast<LONG>(pitch);
+  c.so.iBitmapFormat = BMF_1BPP;
+  return c;
+}
+
 }  // namespace
 
 PageOnSheet PageOf(const HbDevice& d) {
@@ -90,7 +110,9 @@ Transfer BlitToSheet(HbDevice& d, const BlitCall& call) {
   if (!RopReadsSource(call.rop3)) return Draw(d, call, target, nullptr, pattern.get(), {});
   if (!call.source) return Fail(ERROR_INVALID_PARAMETER);
   if (!HasBits(call.source)) return Transfer::kEngine;
-  const SURFOBJ& src = *call.source;
+  PageCopy own;
+  if (call.source->pvBits == d.sheet.get()) own = CopyOfPage(d, PageOf(d));
+  const SURFOBJ& src = own.bits.empty() ? *call.source : own.so;
   if (src.iBitmapFormat == BMF_1BPP) {
     std::unique_ptr<OneBitSource> part;
     return Draw(d, call, target, nullptr, pattern.get(),

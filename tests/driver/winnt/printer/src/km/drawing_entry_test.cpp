@@ -185,5 +185,28 @@ TEST_F(DrawingEntryTest, RunLengthCompressedSourcesAreDecodedRowByRow) {
   }
 }
 
+TEST_F(DrawingEntryTest, ACopyFromTheSheetOntoAnOverlappingPlaceReadsThePageAsItWas) {
+  // Random bits on the page's rows 100 to 119, then that part copied 10
+  // pixels right and 4 down, over itself.
+  std::uint32_t seed = 28;
+  std::vector<std::vector<bool>> before(20, std::vector<bool>(64));
+  for (LONG y = 0; y < 20; ++y) {
+    for (LONG x = 0; x < 64; ++x) {
+      seed = seed * 1103515245 + 12345;
+      before[y][x] = (seed >> 16) & 1;
+      const LONG sx = x + 96 + kPageX, sy = y + 100 + kPageY;
+      std::uint8_t& byte = device_->sheet[static_cast<std::size_t>(sy) * device_->geometry.bytesPerRow + sx / 8];
+      if (before[y][x]) byte &= static_cast<std::uint8_t>(~(0x80 >> (sx % 8)));
+    }
+  }
+  RECTL target{106, 104, 150, 116};
+  POINTL from{96, 100};
+  EXPECT_TRUE(DrvBitBlt(surface_, surface_, nullptr, nullptr, nullptr, &target, &from, nullptr, nullptr, nullptr, 0xCCCC));
+  int wrong = 0;
+  for (LONG y = 0; y < 12; ++y)
+    for (LONG x = 0; x < 44; ++x) wrong += Black(106 + x, 104 + y) != before[y][x];
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace k460::hbgraph
