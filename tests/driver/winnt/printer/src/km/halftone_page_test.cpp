@@ -12,6 +12,12 @@
 namespace k460::testing {
 namespace {
 
+engine::Font ArialOf(FLOATL points) {
+  engine::Font font;
+  font.points = points;
+  return font;
+}
+
 using engine::DeviceContext;
 using engine::Image;
 using engine::RGB;
@@ -47,7 +53,7 @@ struct HalftonePage {
       EXPECT_TRUE(dc.FillRect(Block(i), RGB(g, g, g)));
     }
     EXPECT_TRUE(dc.DrawImage(photo, kPhoto));
-    EXPECT_TRUE(dc.TextOut({kText.left, kText.bottom - 40}, u"Halftone coverage", engine::Font{u"Arial", 20}));
+    EXPECT_TRUE(dc.TextOut({kText.left, kText.bottom - 40}, u"Halftone coverage", ArialOf(20)));
   }
 };
 

@@ -11,6 +11,12 @@
 namespace k460::testing {
 namespace {
 
+engine::Font ArialOf(FLOATL points) {
+  engine::Font font;
+  font.points = points;
+  return font;
+}
+
 using engine::Brush;
 using engine::DeviceContext;
 using engine::Image;
@@ -196,7 +202,7 @@ TEST_F(SheetDrawingTest, ImagesOfEveryDepthBecomeTheDitherOfTheirGreys) {
 
 TEST_F(SheetDrawingTest, OutlineTextIsLeftToTheEngineAndStillPrinted) {
   const Sheet sheet = PrintOne([](DeviceContext& dc) {
-    EXPECT_TRUE(dc.TextOut({300, 400}, u"Halftone", engine::Font{u"Arial", 24}));
+    EXPECT_TRUE(dc.TextOut({300, 400}, u"Halftone", ArialOf(24)));
   });
   EXPECT_GT(sheet.BlackIn(InRaster({300, 200, 1200, 420})), 2000u);
 }
@@ -211,7 +217,7 @@ TEST_F(SheetDrawingTest, ATransparentPhotographWithAWhiteFrameLeavesTheTextUnder
   const Image image{kW, kH, BMF_24BPP, photo.data(), kW * 3, true, {}};
   const RECTL place{200, 300, 200 + kW, 300 + kH};
   const auto text = [](DeviceContext& dc) {
-    EXPECT_TRUE(dc.TextOut({220, 360}, u"TEXT UNDER", engine::Font{u"Arial", 10}));
+    EXPECT_TRUE(dc.TextOut({220, 360}, u"TEXT UNDER", ArialOf(10)));
   };
   const Sheet plain = PrintOne(text);
   const Sheet covered = PrintOne([&](DeviceContext& dc) {
@@ -227,12 +233,6 @@ TEST_F(SheetDrawingTest, ATransparentPhotographWithAWhiteFrameLeavesTheTextUnder
     for (LONG x = place.left + kFrame; x < place.right - kFrame; ++x) wrong += PageBlack(covered, x, y) == DitheredWhite(96, x, y);
   EXPECT_EQ(wrong, 0) << "the photograph's inside";
 }
-
-}  // namespace
-}  // namespace k460::testing
-
-namespace k460::testing {
-namespace {
 
 // A 100 x 100 8-bit image whose top-left quarter is black, stretched to
 // 400 x 400 at a zoom: a document from the system's Paint program is scaled
@@ -260,12 +260,6 @@ TEST_F(SheetDrawingTest, StretchesFromThePaintProgramAreScaledByTheZoom) {
     EXPECT_EQ(sheet.BlackCount(), c.black);
   }
 }
-
-}  // namespace
-}  // namespace k460::testing
-
-namespace k460::testing {
-namespace {
 
 // A one-pixel pen of a cross hatch over white paper: the line shows the
 // hatch's black where it crosses the hatch's lines, and nothing else.
