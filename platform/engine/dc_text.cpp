@@ -241,6 +241,25 @@ std::vector<LinkedFont> LinkedFonts(DeviceState& state, const Font& font, const 
   return chain;
 }
 
+// The first font of the chain that has the character; the first of all
+// (and `missing` set, once) when none has it.
+size_t CoveringFont(const std::vector<LinkedFont>& chain, char32_t c, std::optional<char32_t>* missing) {
+  size_t which = 0;
+  while (which < chain.size() && !chain[which].realised->Covers(c)) ++which;
+  if (which < chain.size()) return which;
+  if (missing && !*missing) *missing = c;
+  return 0;
+}
+
+// Placed runs end where the next one begins, the last where the caller's
+// advances end (`end`, from the baseline point).
+void CloseRuns(std::vector<TextRun>& runs, POINTL baseline, POINTL end) {
+  for (size_t r = 0; r < runs.size(); ++r) {
+    POINTL to = r + 1 < runs.size() ? POINTL{LONG(runs[r + 1].x - baseline.x), LONG(runs[r + 1].y - baseline.y)} : end;
+    runs[r].offsets.push_back({to.x - LONG(runs[r].x - baseline.x), to.y - LONG(runs[r].y - baseline.y)});
+  }
+}
+
 // The string cut where the covering font changes; characters no font has
 // stay with the first font of the chain. `missing` gets the first of them.
 // `offsets` (empty, or one per unit and one for the end) place the glyphs.
@@ -261,17 +280,9 @@ std::vector<TextRun> LinkRuns(DeviceState& state, const Font& font, const std::o
   for (size_t i = 0; i < text.size();) {
     const size_t start = i;
     const char32_t c = utf16::NextCodePoint(text, i);
-    size_t which = 0;
-    while (which < chain.size() && !chain[which].realised->Covers(c)) ++which;
-    if (which == chain.size()) {
-      if (missing && !*missing) *missing = c;
-      which = 0;
-    }
+    const size_t which = CoveringFont(chain, c, missing);
     if (which != current) {
-      if (placed) {
-        runStart = offsets[start];
-        x = double(baseline.x) + runStart.x, y = double(baseline.y) + runStart.y;
-      }
+      if (placed) runStart = offsets[start], x = double(baseline.x) + runStart.x, y = double(baseline.y) + runStart.y;
       runs.push_back({u"", chain[which].font, chain[which].memory, x, y, {}});
       current = which;
     }
@@ -284,15 +295,7 @@ std::vector<TextRun> LinkRuns(DeviceState& state, const Font& font, const std::o
     x += dx;
     y += dy;
   }
-  if (placed) {
-    // Each run ends where the next begins; the last where the caller's advances end.
-    for (size_t r = 0; r < runs.size(); ++r) {
-      POINTL end = r + 1 < runs.size() ? POINTL{LONG(runs[r + 1].x - baseline.x), LONG(runs[r + 1].y - baseline.y)}
-                                       : offsets[text.size()];
-      POINTL begin{LONG(runs[r].x - baseline.x), LONG(runs[r].y - baseline.y)};
-      runs[r].offsets.push_back({end.x - begin.x, end.y - begin.y});
-    }
-  }
+  if (placed) CloseRuns(runs, baseline, offsets[text.size()]);
   return runs;
 }
 
@@ -363,7 +366,11 @@ bool DeviceContext::ExtTextOut(POINTL baseline, UINT etoOptions, std::u16string_
 std::optional<char32_t> DeviceContext::MissingCharacter(std::u16string_view text, const Font& font) {
   std::optional<char32_t> missing;
   std::optional<MemoryFace> memory;
-  if (!ValidFont(font) || text.empty() || !ResolveMemoryFont(font, memory)) return missing;
+  if (!ValidFont(font) || text.empty()) return missing;
+  if (!ResolveMemoryFont(font, memory)) {
+    size_t first = 0;
+    return utf16::NextCodePoint(text, first);  // a font that is gone has no characters
+  }
   LinkRuns(*state_, font, memory, text, {0, 0}, {}, &missing);
   return missing;
 }
