@@ -317,6 +317,30 @@ std::vector<POINTL> OffsetsOf(std::span<const INT> dx, size_t units, bool pairs)
 
 constexpr UINT kKnownTextOptions = ETO_GLYPH_INDEX | ETO_PDY;
 
+// Underline and strike-out as rectangles along a horizontal baseline
+// (closed by an all-zero one), on the side of it the glyphs stand on:
+// above, or below when the font's transform turns them upside down.
+std::vector<RECTL> LineRects(EngineFont& font, const TextOptions& options, POINTFIX origin, const RECTL& cell,
+                             FLONG accel, ULONG glyphs) {
+  std::vector<RECTL> extra;
+  IFIMETRICS* ifi = font.Metrics();
+  const bool horizontal = (accel & SO_HORIZONTAL) && font.UpX() == 0;
+  if (!ifi || ifi->fwdUnitsPerEm <= 0 || !horizontal || !(options.underline || options.strikeOut)) return extra;
+  const double s = font.Request().emHeight / ifi->fwdUnitsPerEm;
+  const LONG up = font.UpY() < 0 ? 1 : -1;
+  const LONG y = origin.y / 16;
+  const LONG right = glyphs ? cell.right - 1 : cell.left;
+  auto line = [&](double position, double size) {
+    LONG height = std::max<LONG>(1, static_cast<LONG>(std::lround(size * s)));
+    LONG top = y - up * static_cast<LONG>(std::lround(position * s)) - (up < 0 ? height : 0);
+    extra.push_back({origin.x / 16, top, right, top + height});
+  };
+  if (options.underline) line(ifi->fwdUnderscorePosition, ifi->fwdUnderscoreSize);
+  if (options.strikeOut) line(ifi->fwdStrikeoutPosition + ifi->fwdStrikeoutSize, ifi->fwdStrikeoutSize);
+  extra.push_back({0, 0, 0, 0});
+  return extra;
+}
+
 }  // namespace
 
 bool DeviceContext::TextOut(POINTL baseline, std::u16string_view text, const Font& font, const TextOptions& options) {
@@ -403,23 +427,7 @@ bool RenderText(DeviceState& state, SURFOBJ* so, const Region& region, ULONG uni
     background.color = *command.options.background & 0x00FFFFFF;
     opaque.emplace(Definition(device, background), state.device, so);
   }
-  // Underline and strike-out as rectangles along a horizontal baseline.
-  std::vector<RECTL> extra;
-  IFIMETRICS* ifi = font->Metrics();
-  bool horizontal = so_->flAccel & SO_HORIZONTAL;
-  if (ifi && ifi->fwdUnitsPerEm > 0 && horizontal && (command.options.underline || command.options.strikeOut)) {
-    double s = font->Request().emHeight / ifi->fwdUnitsPerEm;
-    LONG y = origin.y / 16;
-    LONG right = so_->cGlyphs ? cell.right - 1 : cell.left;
-    auto line = [&](double position, double size) {
-      LONG top = y - static_cast<LONG>(std::lround(position * s));
-      LONG height = std::max<LONG>(1, static_cast<LONG>(std::lround(size * s)));
-      extra.push_back({origin.x / 16, top, right, top + height});
-    };
-    if (command.options.underline) line(ifi->fwdUnderscorePosition, ifi->fwdUnderscoreSize);
-    if (command.options.strikeOut) line(ifi->fwdStrikeoutPosition + ifi->fwdStrikeoutSize, ifi->fwdStrikeoutSize);
-  }
-  if (!extra.empty()) extra.push_back({0, 0, 0, 0});
+  std::vector<RECTL> extra = LineRects(*font, command.options, origin, cell, so_->flAccel, so_->cGlyphs);
   RECTL* prclExtra = extra.empty() ? nullptr : extra.data();
   RECTL* prclOpaque = opaque ? &cell : nullptr;
   MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);
