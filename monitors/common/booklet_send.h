@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "monitors/common/booklet_pages.h"
+#include "monitors/common/booklet_sides.h"
 #include "monitors/common/encoder_library.h"
 #include "monitors/common/page_pipeline.h"
 #include "monitors/common/scratch_file.h"
@@ -29,13 +31,20 @@ struct BookletRoad {
 // Builds, encodes and sends side `side` of `sides` from `first` and
 // `second` (null: that half stays blank). A failed side, or the last one,
 // ends the device job (END with `side` pages). False when the side failed
-// or, for the last side, when END did.
+// (why, for a person, in *reason when given) or, for the last side, when
+// END did.
 bool SendBookletData(BookletRoad& road, const BookletPage* first, const BookletPage* second, std::uint32_t side,
-                     std::uint32_t sides);
+                     std::uint32_t sides, std::string* reason = nullptr);
+
+// Where and why a booklet stopped.
+struct BookletStop {
+  BookletSide side;
+  std::string reason;
+};
 
 // Sends the booklet of `totalPages` pages held in `pages`, side after side,
-// stopping at the first side that fails; then the pages' files go (kept
-// while tracing). The last side's result.
-bool BookletSend(BookletRoad& road, BookletPages& pages, std::uint32_t totalPages);
+// stopping at the first side that fails (in *stop, when given); then the
+// pages' files go (kept while tracing). The last side's result.
+bool BookletSend(BookletRoad& road, BookletPages& pages, std::uint32_t totalPages, BookletStop* stop = nullptr);
 
 }  // namespace k460::monitor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "formats/page_stream/page_codes.h"
@@ -52,10 +53,15 @@ class Side {
     if (encoding_) road_.encoder.DropPage();
   }
 
-  // Composes, turns and encodes the side; its page in *page.
+  // Composes, turns and encodes the side; its page in *page. When it
+  // fails, why in reason().
   bool Build(EncodedPage* page) {
-    return Prepare() && Compose() && (!HalfTurned() || HalfTurn()) && Encode() && Finish(page);
+    return Stage(Prepare(), "its temporary files or buffers could not be made") &&
+           Stage(Compose(), "its pages could not be combined") &&
+           Stage(!HalfTurned() || HalfTurn(), "it could not be turned by half") &&
+           Stage(Encode(), "it could not be encoded") && Stage(Finish(page), "its encoding could not be finished");
   }
+  const std::string& reason() const { return reason_; }
 
  private:
   bool Prepare();
@@ -67,6 +73,15 @@ class Side {
   bool EncodeTurned();
   bool EncodeAsComposed();
   bool Finish(EncodedPage* page);
+  // Keeps the first reason a stage gives (a more precise one may be set
+  // already); the last error stays.
+  bool Stage(bool ok, const char* what) {
+    if (ok || !reason_.empty()) return ok;
+    const DWORD error = GetLastError();
+    reason_ = std::string(what) + " (error " + std::to_string(error) + ")";
+    SetLastError(error);
+    return false;
+  }
 
   BookletRoad& road_;
   const BookletPage& first_;
@@ -82,6 +97,7 @@ class Side {
   ScratchFile composed_;     // "Tmp"
   ScratchFile halfTurned_;   // "18R": what is encoded
   bool encoding_ = false;
+  std::string reason_;
 };
 
 bool Side::Prepare() {
@@ -119,8 +135,12 @@ bool Side::Compose() {
   if (second_) {
     const pagestream::PageHeader& h = second_->header;
     if (second_->rasterBytes != first_.rasterBytes || h.Width != first_.header.Width ||
-        h.Height != first_.header.Height)
+        h.Height != first_.header.Height) {
+      reason_ = "page " + std::to_string(second_->number) + " (" + std::to_string(h.Width) + " x " +
+                std::to_string(h.Height) + ") is not of the size of page " + std::to_string(first_.number) + " (" +
+                std::to_string(first_.header.Width) + " x " + std::to_string(first_.header.Height) + ")";
       return Fail(ERROR_INVALID_DATA);
+    }
     if (!two.Open(*second_)) return false;
   }
   const std::uint32_t pitch = first_.rowBytes;
@@ -213,15 +233,21 @@ bool Side::Finish(EncodedPage* page) {
 }  // namespace
 
 bool SendBookletData(BookletRoad& road, const BookletPage* first, const BookletPage* second, std::uint32_t side,
-                     std::uint32_t sides) {
-  bool ok = first != nullptr || Fail(ERROR_INVALID_PARAMETER);
-  ok = ok && (!road.stillWanted || road.stillWanted() || Fail(ERROR_PRINT_CANCELLED));
+                     std::uint32_t sides, std::string* reason) {
+  std::string why;
+  bool ok = first != nullptr || (why = "a page of it is missing", Fail(ERROR_INVALID_PARAMETER));
+  ok = ok && (!road.stillWanted || road.stillWanted() || (why = "the job was deleted", Fail(ERROR_PRINT_CANCELLED)));
   EncodedPage page;
   if (ok) {
     Side work(road, *first, second, side);
     ok = work.Build(&page);
+    if (!ok) why = work.reason();
   }  // the side's files go here (kept while tracing)
-  ok = ok && road.sender.SendPage(page);
+  if (ok && !road.sender.SendPage(page)) {
+    ok = false;
+    why = "the device did not take it (error " + std::to_string(GetLastError()) + ")";
+  }
+  if (!ok && reason) *reason = why;
   if (ok && side < sides) return true;
   const DWORD error = GetLastError();
   const bool ended = road.sender.SendEnd(side);

@@ -110,10 +110,21 @@ bool SendBooklet(IniJob& job, std::uint32_t pages) {
   MmrPageEncoder sideEncoder(*job.encoder, job.Tracing(), u"BKL");
   k460::monitor::BookletRoad road{*job.encoder, job.scratch, sideEncoder, *job.pageSender, job.Tracing(),
                                   [&job] { return CheckPrinter(job.hPrinter, job.JobId) != kJobDeleted; }};
-  const bool sent = k460::monitor::BookletSend(road, *job.booklet, pages);
-  Trace(job, "booklet of " + std::to_string(pages) + " pages " + (sent ? "sent" : "failed: error " +
-                                                                                     std::to_string(GetLastError())));
-  return sent;
+  k460::monitor::BookletStop stop;
+  if (k460::monitor::BookletSend(road, *job.booklet, pages, &stop)) {
+    Trace(job, "booklet of " + std::to_string(pages) + " pages sent");
+    return true;
+  }
+  const DWORD error = GetLastError();
+  const auto& side = stop.side;
+  const std::string text = "the booklet stopped at side " + std::to_string(side.side) + " (page " +
+                           std::to_string(side.first) +
+                           (side.second ? " and " + std::to_string(side.second) : std::string()) + "): " + stop.reason;
+  // A deleted job needs no reason; a broken one has had its message.
+  if (error != ERROR_PRINT_CANCELLED && !(job.status & JOB_BROKEN)) ShowJobStatus(job, text);
+  Trace(job, text);
+  SetLastError(error);
+  return false;
 }
 
 // At EndDocPort: a job that was deleted meanwhile, or whose stream stopped

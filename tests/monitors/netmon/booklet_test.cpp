@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <thread>
 #include <utility>
 
@@ -165,6 +166,7 @@ struct FaultCase {
   V conversation;
   int devicePages;
   int writeErrorMessages;  // message 316
+  const char* reason;      // what the spooler is told, "" nothing
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -186,6 +188,7 @@ TEST_P(BookletFaultTest, EndsTheJobOnceWithNothingLeft) {
   const auto jobs = FinishedJobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(Count(jobs[0].controls, JOB_CONTROL_CANCEL), 1);
+  EXPECT_NE(jobs[0].error.find(c.reason), std::string::npos) << jobs[0].error;
   EXPECT_EQ(ProgramMessages(c.writeErrorMessages).size(), static_cast<std::size_t>(c.writeErrorMessages));
   EXPECT_EQ(LeftoverFiles(), V{});
   const auto held = device().core().Jobs();
@@ -198,9 +201,12 @@ TEST_P(BookletFaultTest, EndsTheJobOnceWithNothingLeft) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, BookletFaultTest,
     ::testing::Values(
-        FaultCase{"SecondPageOfTheLastSideDiffers", "", 5, 5, V{"CREATE", "DATA", "DATA", "DATA", "END"}, 3, 0},
-        FaultCase{"SecondPageOfTheFirstSideDiffers", "", 4, 4, V{}, 0, 0},
-        FaultCase{"ConnectionDroppedOnSide2", "delay=1@DATA drop@DATA", 6, 0, V{"CREATE", "DATA", "DATA"}, 2, 1}),
+        FaultCase{"SecondPageOfTheLastSideDiffers", "", 5, 5, V{"CREATE", "DATA", "DATA", "DATA", "END"}, 3, 0,
+                  "the booklet stopped at side 4 (page 4 and 5): page 5 (100 x 41) is not of the size of page 4 "
+                  "(100 x 40)"},
+        FaultCase{"SecondPageOfTheFirstSideDiffers", "", 4, 4, V{}, 0, 0,
+                  "side 1 (page 1 and 4): page 4 (100 x 41) is not of the size of page 1"},
+        FaultCase{"ConnectionDroppedOnSide2", "delay=1@DATA drop@DATA", 6, 0, V{"CREATE", "DATA", "DATA"}, 2, 1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetmonJobTest, ABookletDeletedBetweenItsSidesStopsAndStillGetsItsEnd) {
@@ -267,6 +273,19 @@ TEST_F(NetmonJobTest, ABookletWhoseTemporaryFilesFailAnywhereEndsCleanly) {
     }
     EXPECT_TRUE(failedAfterCreate) << "no failure fell between the sides";
   }
+}
+
+TEST_F(NetmonJobTest, ATracedBookletKeepsItsPageAndSideFilesBehind) {
+  WriteMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\w32x86\\3\\K460.ini",
+                   "[Monitors]\r\nPortMonitorTraceOut=1\r\n");
+  ASSERT_TRUE(InstallDriver({u"K460 Network Test", u"hbgraph.dll", u"", u"", u"", {u"K460.ini"}, u"", u"RAW"}));
+  ASSERT_TRUE(PrintStream(Stream(BookletPages(5, {}))));
+  std::map<std::string, int> kept;  // "prefix.extension"
+  for (const std::string& name : LeftoverFiles()) ++kept[name.substr(0, 3) + "." + name.substr(name.size() - 3)];
+  // Per page its "Bok" file and its bitmap; per side (4) the composed side,
+  // its half-turned copy and its MMR data; one TIFF of the sides.
+  EXPECT_EQ(kept, (std::map<std::string, int>{
+                      {"Bok.tmp", 5}, {"Bmt.bmp", 5}, {"Tmp.tmp", 4}, {"18R.tmp", 4}, {"Mmr.tmp", 4}, {"BKL.tif", 1}}));
 }
 
 }  // namespace
