@@ -94,8 +94,8 @@ class Side {
   pagestream::PageHeader told_{};  // what the device is told: turned size, MMR
   std::uint32_t toldRowBytes_ = 0, toldRowsPerBlock_ = 0;
   std::vector<std::uint8_t> buffer1_, buffer2_;
-  ScratchFile composed_;     // "Tmp"
-  ScratchFile halfTurned_;   // "18R": what is encoded
+  ScratchFile composed_;    // "Tmp"
+  ScratchFile halfTurned_;  // "18R": what is encoded
   bool encoding_ = false;
   std::string reason_;
 };
@@ -195,8 +195,8 @@ bool Side::Encode() {
 // Through the encoder's turning reader, in the direction the page asks for.
 bool Side::EncodeTurned() {
   ROTATESTATE state{};
-  if (!road_.library.RotateInit(&state, told_.Height, told_.Width, encoder::ReadFileCallback,
-                                encoder::SeekFileCallback, halfTurned_.handle()))
+  if (!road_.library.RotateInit(&state, told_.Height, told_.Width, encoder::ReadFileCallback, encoder::SeekFileCallback,
+                                halfTurned_.handle()))
     return false;
   const bool right = command::TurnsRight(first_.info.BmpRotate, first_.header.Paper);
   const std::uint32_t height = static_cast<std::uint32_t>(told_.Height);
@@ -214,8 +214,7 @@ bool Side::EncodeAsComposed() {
   if (!halfTurned_.Rewind()) return false;
   for (std::uint32_t done = 0; done < height_;) {
     const std::uint32_t rows = std::min(rowsPerBlock_, height_ - done);
-    if (!halfTurned_.ReadExactly(buffer1_.data(), rows * rowBytes_) ||
-        !road_.encoder.EncodeRows(buffer1_.data(), rows))
+    if (!halfTurned_.ReadExactly(buffer1_.data(), rows * rowBytes_) || !road_.encoder.EncodeRows(buffer1_.data(), rows))
       return false;
     done += rows;
   }

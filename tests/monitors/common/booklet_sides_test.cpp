@@ -30,8 +30,7 @@ TEST(BookletSides, PairFromBothEndsOfThePagesRoundedUpToWholeSheets) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pages);
     std::vector<BookletSide> expected;
-    for (std::uint32_t i = 0; i < c.sides.size(); ++i)
-      expected.push_back({i + 1, c.sides[i].first, c.sides[i].second});
+    for (std::uint32_t i = 0; i < c.sides.size(); ++i) expected.push_back({i + 1, c.sides[i].first, c.sides[i].second});
     EXPECT_EQ(PairBookletSides(c.pages), expected);
   }
 }

@@ -84,7 +84,8 @@ TEST_F(BookletRoadTest, KPrintBookletReachesTheDeviceAsTheDriversPagesComposedIn
         << "\"\n";
   doc.close();
   // Landscape pages two to a portrait sheet: the backs are half-turned.
-  const std::string options = "-q --driver hbgraph -o booklet=A4 -o landscape '" + (root() / "booklet.k460").string() + "'";
+  const std::string options =
+      "-q --driver hbgraph -o booklet=A4 -o landscape '" + (root() / "booklet.k460").string() + "'";
 
   ProgramRun written = K460("print --output '" + (root() / "booklet.pgs").string() + "' " + options);
   ASSERT_EQ(written.exitCode, 0) << written.output;
