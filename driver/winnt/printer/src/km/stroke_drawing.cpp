@@ -40,10 +40,12 @@ class ScratchBitmap {
   SURFOBJ* surface_ = nullptr;
 };
 
-// The part of the page the stroke can reach, on the sheet.
+// The part of the page the stroke can reach, on the sheet: the clip's
+// bounds, which the engine gives as the path's reach even when nothing is
+// clipped, so that a short line does not clear and merge the whole page.
 SheetArea ReachOf(const StrokeCall& call, const PageOnSheet& page) {
   RECTL r{0, 0, page.size.width, page.size.height};
-  if (call.clip && call.clip->iDComplexity != DC_TRIVIAL) r = call.clip->rclBounds;
+  if (call.clip) r = call.clip->rclBounds;
   const SheetArea area{std::max<LONG>(r.left, 0) + page.x, std::max<LONG>(r.top, 0) + page.y,
                        std::min<LONG>(r.right, page.size.width) + page.x,
                        std::min<LONG>(r.bottom, page.size.height) + page.y};
