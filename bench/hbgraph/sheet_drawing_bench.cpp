@@ -109,7 +109,8 @@ double DitheredImage(std::vector<std::uint8_t>& sheet, std::vector<std::uint8_t>
   });
 }
 
-// ms per sheet of a job of ten sample documents, through a FILE: port: the fastest of three jobs.
+// ms per sheet of a job of ten sample documents (or as many blank sheets
+// when `sample` is empty), through a FILE: port.
 double SampleJob(HANDLE printer, const std::string& sample) {
   constexpr int kCopies = 10;
   auto dc = k460::engine::DeviceContext::Open(u"hbgraph.dll", printer, nullptr, {u"K460 Bench", u"FILE:"});
@@ -119,6 +120,11 @@ double SampleJob(HANDLE printer, const std::string& sample) {
   int sheets = 0;
   k460::tool::EngineSink sink(*dc, false);
   for (int copy = 0; copy < kCopies && ok; ++copy) {
+    if (sample.empty()) {
+      ok = dc->StartPage() && dc->EndPage();
+      ++sheets;
+      continue;
+    }
     auto source = k460::print::OpenDocument(sample, {});
     k460::print::PlayDocument(*source, sink);
     sheets += source->PageCount();
@@ -128,6 +134,7 @@ double SampleJob(HANDLE printer, const std::string& sample) {
   return ok ? ms / sheets : -1;
 }
 
+// The fastest of three jobs.
 double SamplePage(HANDLE printer, const std::string& sample) {
   double best = 1e300;
   for (int i = 0; i < 3; ++i) {
@@ -175,7 +182,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the sample job failed\n");
     return 1;
   }
+  const double blank = SamplePage(printer, "");
   Line("sample page through the engine, hbgraph, spooler", page, pass);
+  Line("blank sheet through the same road", blank, pass);
+  Line("  the sample page's drawing (the difference)", page - blank, pass);
   ClosePrinter(printer);
   k460::ShutdownSpooler();
   std::error_code ec;
