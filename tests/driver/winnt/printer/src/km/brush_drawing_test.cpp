@@ -124,5 +124,26 @@ TEST_F(BrushDrawingTest, ColourPatternsAreReducedByThePrintersMethod) {
   }
 }
 
+// At 300 dpi the hatches are used as they are. The A4 page lies at (8, 6)
+// on the 2496 x 3520 sheet, behind 54-pixel margins.
+TEST_F(BrushDrawingTest, HatchLinesAreOnePixelWideOnASixteenPixelPitchAt300Dpi) {
+  job_.settings.hsResolutionIndex = 1;
+  CapturedOutputReset();
+  const RECTL area{200, 200, 328, 328};
+  auto sheets = PrintPages(job_.Build(), 1, [&](DeviceContext& dc, int) {
+    EXPECT_TRUE(dc.PatBlt(area, Brush::Hatched(HS_CROSS, RGB(0, 0, 0)), 0xF0));
+  });
+  ASSERT_EQ(sheets.size(), 1u);
+  ASSERT_EQ(sheets[0].header.Resolution, 300);
+  int wrong = 0;
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    for (LONG x = area.left; x < area.right; ++x) {
+      const LONG sx = x + 8, sy = y + 6;
+      wrong += sheets[0].Black(sx + 54, sy + 54) != (sx % 16 == 15 || sy % 16 == 15);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace k460::testing
