@@ -12,17 +12,22 @@ namespace {
 
 constexpr COLORREF kBlack = 0x000000, kWhite = 0xFFFFFF;
 
-// Whole-row bits of a pattern whose pixel (x, y) is `bit(x, y)`, 1 taking
-// `one` and 0 `zero`.
+// Whole-row bits of a pattern whose pixel x of the row is `bit(x)`, 1
+// taking `one` and 0 `zero`. The row repeats every `periodBytes` bytes (the
+// pattern's width and the colours' 24 pixels both divide it): that many are
+// worked out pixel by pixel, the rest copied.
 template <typename Bit>
-void MixRow(std::int32_t y, std::uint8_t* row, std::int32_t bytes, Bit bit, PatternRows& one, PatternRows& zero) {
+void MixRow(std::int32_t y, std::uint8_t* row, std::int32_t bytes, std::int32_t periodBytes, Bit bit,
+            PatternRows& one, PatternRows& zero) {
   const std::uint8_t* a = one.SheetRow(y);
   const std::uint8_t* b = zero.SheetRow(y);
-  for (std::int32_t j = 0; j < bytes; ++j) {
+  const std::int32_t worked = std::min(bytes, periodBytes);
+  for (std::int32_t j = 0; j < worked; ++j) {
     std::uint8_t mask = 0;
     for (int k = 0; k < 8; ++k) mask = static_cast<std::uint8_t>((mask << 1) | (bit(8 * j + k) ? 1 : 0));
     row[j] = static_cast<std::uint8_t>((a[j] & mask) | (b[j] & ~mask));
   }
+  for (std::int32_t j = worked; j < bytes; ++j) row[j] = row[j - periodBytes];
 }
 
 }  // namespace
@@ -65,16 +70,20 @@ std::unique_ptr<PatternRows> RealizedRows(const RealizedBrush& b, std::int32_t b
   const std::int32_t f = b.scale > 0 ? b.scale : 1;
   const bool hatch = b.style < kPatternStyle;
   const std::int32_t height = hatch ? kHatchSize : b.patternHeight;
+  const std::int32_t width = hatch ? kHatchSize : b.patternWidth;
+  const std::int32_t periodBytes = std::lcm(width * f, kPatternRowBytes * 8) / 8;
   const RealizedBrush brush = b;  // the bits stay with the engine's brush for the call
   auto build = [=](std::int32_t y, std::uint8_t* row) {
     const std::int32_t py = (y / f) % height;
+    const std::int32_t bytes = bytesPerRow + 8;
     if (hatch) {
       const std::uint16_t bits = HatchRow(brush.style, py);
-      MixRow(y, row, bytesPerRow + 8, [bits, f](std::int32_t x) { return ((bits >> (15 - (x / f) % kHatchSize)) & 1) != 0; },
-             *one, *zero);
+      MixRow(y, row, bytes, periodBytes,
+             [bits, f](std::int32_t x) { return ((bits >> (15 - (x / f) % kHatchSize)) & 1) != 0; }, *one, *zero);
     } else {
-      MixRow(y, row, bytesPerRow + 8,
-             [&brush, py, f](std::int32_t x) { return PatternBit(brush, (x / f) % brush.patternWidth, py); }, *one, *zero);
+      MixRow(y, row, bytes, periodBytes,
+             [&brush, py, f](std::int32_t x) { return PatternBit(brush, (x / f) % brush.patternWidth, py); }, *one,
+             *zero);
     }
   };
   // The colours' patterns repeat every 12 rows.
