@@ -4,6 +4,7 @@
 // into its own sheet, shown to the engine as a one-bit bitmap.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -57,7 +58,7 @@ class DrawingEntryTest : public testing::MachineTest {
   }
   std::uint64_t BlackCount() const {
     std::uint64_t n = 0;
-    for (std::size_t i = 0; i < device_->geometry.sheetBytes; ++i) n += 8 - __builtin_popcount(device_->sheet[i]);
+    for (std::size_t i = 0; i < device_->geometry.sheetBytes; ++i) n += 8 - std::popcount(device_->sheet[i]);
     return n;
   }
 
