@@ -45,10 +45,9 @@ const std::uint8_t* PatternRows::SheetRow(std::int32_t y) {
 }
 
 std::unique_ptr<PatternRows> SolidRows(COLORREF colour, std::int32_t bytesPerRow) {
+  // Level 0 keeps its white dot where the matrix has a threshold of 0, as
+  // the threshold set says; a density shift makes black solid.
   const int level = PatternLevelOf(colour);
-  // Level 0 would keep a white dot where the matrix has a threshold of 0:
-  // black is printed solid, as the images' black is.
-  if (level == 0) return ColourRows(kBlack, bytesPerRow);
   return std::make_unique<PatternRows>(bytesPerRow, kPatternRows, [level, bytesPerRow](std::int32_t y, std::uint8_t* row) {
     const std::uint8_t* bytes = PatternRow(level, y);
     for (std::int32_t j = 0; j < bytesPerRow + 8; ++j) row[j] = bytes[j % kPatternRowBytes];

@@ -70,10 +70,7 @@ const std::uint8_t* DitheredSource::Thresholds(std::int32_t y) {
   if (row.empty()) {
     const std::uint8_t* cells = matrix_.RowFor(y);
     row.resize(static_cast<std::size_t>(sheetWidth_) + 8);
-    // Pure black stays black: no grey passes a threshold raised from 0 to 1.
-    for (std::size_t x = 0; x < row.size(); ++x) {
-      row[x] = std::max<std::uint8_t>(cells[x % static_cast<std::size_t>(matrix_.width)], 1);
-    }
+    for (std::size_t x = 0; x < row.size(); ++x) row[x] = cells[x % static_cast<std::size_t>(matrix_.width)];
   }
   return row.data();
 }

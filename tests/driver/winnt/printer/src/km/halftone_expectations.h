@@ -33,10 +33,10 @@ inline constexpr int kPageX = 16, kPageY = 12;
 
 // A grey value at page pixel (x, y) is printed white when it reaches the
 // threshold of the sheet pixel under it: the dither is anchored to the sheet.
-// Black stays black: the threshold of 0 lets no grey through.
+// Even black passes the threshold of 0: one white cell in every block.
 inline bool DitheredWhite(int grey, int x, int y) {
   const int t = kThresholds[(y + kPageY) % 12][(x + kPageX) % 12];
-  return grey >= (t == 0 ? 1 : t);
+  return grey >= t;
 }
 // The grey a solid fill colour is printed with: its level (3R + 6G + B + 5) / 10 / 2, times two.
 inline int SolidGrey(int r, int g, int b) { return (3 * r + 6 * g + b + 5) / 10 / 2 * 2; }
@@ -54,7 +54,7 @@ inline RECTL InRaster(const RECTL& r) {
 inline double BlackShare(int grey) {
   int black = 0;
   for (const auto& row : kThresholds)
-    for (int t : row) black += grey < (t == 0 ? 1 : t);
+    for (int t : row) black += grey < t;
   return black / 144.0;
 }
 

@@ -246,18 +246,18 @@ TEST_F(SheetDrawingTest, StretchesFromThePaintProgramAreScaledByTheZoom) {
   const struct {
     const char* name;
     int fromPaint, zoom;
-    std::uint64_t black;
+    int blackSide;  // of the black square
   } cases[] = {
-      {"not from Paint", 0, 500, 200u * 200},
-      {"from Paint at 50 %: the destination halved", 1, 500, 100u * 100},
-      {"from Paint at 200 %: half the source on the destination", 1, 2000, 400u * 400},
+      {"not from Paint", 0, 500, 200},
+      {"from Paint at 50 %: the destination halved", 1, 500, 100},
+      {"from Paint at 200 %: half the source on the destination", 1, 2000, 400},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     job_.settings.blocks.hsFromPaint = c.fromPaint;
     job_.settings.blocks.hsZoom = c.zoom;
     const Sheet sheet = PrintOne([&](DeviceContext& dc) { EXPECT_TRUE(dc.DrawImage(image, {400, 400, 800, 800})); });
-    EXPECT_EQ(sheet.BlackCount(), c.black);
+    EXPECT_PRED4(DitheredBlack, sheet.BlackCount(), 1, c.blackSide, c.blackSide);
   }
 }
 
