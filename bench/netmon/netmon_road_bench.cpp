@@ -19,6 +19,12 @@
 // resident size shows the memory in use; K460_BENCH_GLIBC_DEFAULT=1 leaves
 // glibc as it is.
 //
+// Then the same sheets as booklets (10 and 100 pages; the monitor holds
+// every page in a file and sends the composed sides at the job's end):
+// seconds per side, the time from the last page drawn until the device has
+// every side, and the peak resident size beside the plain job's (goal: no
+// growth with the page count, the pages being in files).
+//
 //   netmon_road_bench [pages [piece-bytes]]
 //     pages: of the large job (default 100); piece-bytes: the size of the
 //     pieces the spooler hands to WritePort (default 4096, the spooler's own)
@@ -35,6 +41,11 @@
 #include <vector>
 
 #include "bench/support/sheet_page.h"
+#include "driver/winnt/printer/src/common/devmode_conversion.h"
+#include "driver/winnt/printer/src/common/host_devmode.h"
+#include "driver/winnt/printer/src/common/paper_table.h"
+#include "driver/winnt/printer/src/common/settings_codes.h"
+#include "driver/winnt/printer/src/common/settings_defaults.h"
 #include "formats/page_stream/page_stream_reader.h"
 #include "monitors/common/encoder_blocks.h"
 #include "monitors/common/encoder_library.h"
@@ -83,11 +94,29 @@ struct JobResult {
   bool ok = false;
   double seconds = 0;
   std::string error;
+  double endSeconds = 0;  // EndDoc alone: for a booklet, the sides
 };
 
+// The driver's settings for a booklet of A4 sheets, as `k460 print -o
+// booklet=A4` sets them: two pages a side, both sides of the sheet.
+std::vector<std::uint8_t> BookletDevMode() {
+  using namespace k460::hostsettings;
+  HostSettings settings = DefaultHostSettings(HostVariant::kHostBased, kDefaultCountryCode);
+  for (int booklet = 1; booklet <= 16; ++booklet)
+    if (BookletPaperCode(booklet) == 0) settings.blocks.hsBooklet = booklet;  // A4
+  settings.blocks.hsNup = 1;
+  settings.blocks.hsDuplex = 1;
+  settings.blocks.hsDuplexBinding = 0;
+  std::vector<std::uint8_t> bytes(kHostDevModeSize);
+  StoreHostDevMode(BuildHostDevMode(settings, PaperTable(HostVariant::kHostBased), {}, kDefaultCountryCode),
+                   std::span(bytes).first<kHostDevModeSize>());
+  return bytes;
+}
+
 // Prints `pages` pages, from StartDoc until EndDoc has delivered the job.
-JobResult PrintJob(const Printer& printer, int pages, const Photo& photo, const std::u16string& outputFile = u"") {
-  auto dc = DeviceContext::Open(u"hbgraph.dll", printer.handle, nullptr, {printer.name, printer.port, ENGINE_VERSION,
+JobResult PrintJob(const Printer& printer, int pages, const Photo& photo, const std::u16string& outputFile = u"",
+                   const DEVMODEW* devMode = nullptr) {
+  auto dc = DeviceContext::Open(u"hbgraph.dll", printer.handle, devMode, {printer.name, printer.port, ENGINE_VERSION,
                                                                            outputFile});
   if (!dc) return {false, 0, "hbgraph could not be started (error " + std::to_string(GetLastError()) + ")"};
   const auto start = Clock::now();
@@ -95,13 +124,14 @@ JobResult PrintJob(const Printer& printer, int pages, const Photo& photo, const 
   for (int page = 0; page < pages && ok; ++page) ok = dc->StartPage() && bench::DrawSheet(*dc, photo) && dc->EndPage();
   if (!ok) return {false, 0, "the driver failed (error " + std::to_string(GetLastError()) + ")"};
   const DWORD jobId = dc->JobId();
+  const auto end = Clock::now();
   if (!dc->EndDoc()) {
     std::string why = "error " + std::to_string(GetLastError());
     for (const auto& job : k460::FinishedJobs())
       if (job.jobId == jobId && !job.error.empty()) why = job.error;
     return {false, 0, "the job did not reach the port: " + why};
   }
-  return {true, Seconds(Clock::now() - start), ""};
+  return {true, Seconds(Clock::now() - start), "", Seconds(Clock::now() - end)};
 }
 
 // The device's newest job must hold every page.
@@ -309,6 +339,33 @@ int main(int argc, char** argv) {
               (withoutDevice - toFile.seconds) / encoder.seconds());
   std::printf("peak resident size, %d pages %.1f MB, %d pages %.1f MB: growth %.1f MB (goal: none)\n", kSmallPages,
               runs[0].peakKb / 1024.0, largePages, large.peakKb / 1024.0, (large.peakKb - runs[0].peakKb) / 1024.0);
+
+  // Booklets of the same sheets: every page held in a file, the sides sent
+  // at the end.
+  std::printf("\nbooklets of A4 sheets (every page held in a \"Bok\" file, the sides sent at the job's end):\n");
+  std::printf("%-46s %6s %9s %9s %9s %12s\n", "", "pages", "seconds", "s/side", "end s", "peak MB");
+  const std::vector<std::uint8_t> booklet = BookletDevMode();
+  long bookletPeakKb[2] = {};
+  int index = 0;
+  for (int pages : {kSmallPages, largePages}) {
+    const int sides = (pages + 3) / 4 * 2;
+    JobResult result =
+        PrintJob(printer, pages, photo, u"", reinterpret_cast<const DEVMODEW*>(booklet.data()));
+    if (!result.ok) return Fail("the " + std::to_string(pages) + "-page booklet failed: " + result.error);
+    if (std::string wrong = CheckDeviceJob(device, sides); !wrong.empty()) return Fail("booklet: " + wrong);
+    bookletPeakKb[index++] = PeakKilobytes();
+    std::printf("%-46s %6d %9.2f %9.3f %9.2f %12.1f\n", "booklet road: until the device has every side", pages,
+                result.seconds, result.endSeconds / sides, result.endSeconds, PeakKilobytes() / 1024.0);
+    std::error_code ec;
+    fs::remove_all(options.jobsFolder, ec);
+    fs::create_directories(options.jobsFolder, ec);
+  }
+  std::printf("plain road per page: %.3f s; booklet road per side (at the end): see s/side above\n",
+              large.result.seconds / largePages);
+  std::printf("peak resident size, booklet of %d pages %.1f MB, of %d pages %.1f MB: growth %.1f MB (goal: none;\n"
+              "the plain %d-page job peaked at %.1f MB)\n",
+              kSmallPages, bookletPeakKb[0] / 1024.0, largePages, bookletPeakKb[1] / 1024.0,
+              (bookletPeakKb[1] - bookletPeakKb[0]) / 1024.0, largePages, large.peakKb / 1024.0);
   device.Stop();
   return 0;
 }

@@ -7,7 +7,8 @@ namespace {
 
 // The monitor's kinds of job file, by the prefix it gives their names.
 bool IsJobFileName(std::u16string_view name) {
-  static constexpr std::u16string_view kPrefixes[] = {u"Mmr", u"Fax", u"Tif", u"Rot", u"Bok", u"Bmt", u"Prt"};
+  static constexpr std::u16string_view kPrefixes[] = {u"Mmr", u"Fax", u"Tif", u"Rot", u"Bok", u"Tmp", u"18R",
+                                                      u"Bmt", u"Prt", u"BKL"};
   for (auto prefix : kPrefixes)
     if (name.substr(0, prefix.size()) == prefix) return true;
   return false;

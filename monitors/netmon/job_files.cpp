@@ -82,6 +82,22 @@ std::u16string TempFile::Release() {
   return std::exchange(name_, std::u16string());
 }
 
+bool MonitorScratchFolder::Create(const char16_t* prefix, const char16_t* extension, HANDLE* handle,
+                                  std::u16string* name) {
+  TempFile file;
+  if (!file.Create(prefix, extension)) return false;
+  *handle = file.handle();
+  *name = file.name();
+  file.Forget();
+  return true;
+}
+
+void TempFile::Forget() {
+  handle_ = INVALID_HANDLE_VALUE;
+  name_.clear();
+  keep_ = false;
+}
+
 void DeleteJobFile(const std::u16string& name, bool keep) {
   if (!keep && !name.empty()) DeleteFileW(name.c_str());
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "monitors/common/scratch_file.h"
 #include "platform/base/base.h"
 
 namespace netmon {
@@ -37,11 +38,20 @@ class TempFile {
   void Keep() { keep_ = true; }
   // Closes the file and hands its name on: the file is the caller's now.
   std::u16string Release();
+  // Lets go of the open file without closing or deleting it: whoever took
+  // its handle and name owns it now.
+  void Forget();
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   std::u16string name_;
   bool keep_ = false;
+};
+
+// The monitor's temporary folder as the shared page machinery sees it.
+class MonitorScratchFolder final : public k460::monitor::ScratchFolder {
+ public:
+  bool Create(const char16_t* prefix, const char16_t* extension, HANDLE* handle, std::u16string* name) override;
 };
 
 // Deletes a file that was handed on by name, unless tracing keeps it.

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "monitors/common/booklet_send.h"
 #include "monitors/netmon/debug_trace.h"
 #include "monitors/netmon/device_exchange.h"
 #include "monitors/netmon/device_page_sender.h"
@@ -60,9 +61,11 @@ bool OpenJob(IniJob& job, LPWSTR printerName, DWORD jobId, const DOC_INFO_1W* do
   if (!job.commands) return false;
   job.encoder = k460::encoder::LoadEncoderLibrary();
   if (!job.encoder) return false;
+  job.booklet = std::make_unique<k460::monitor::BookletPages>(job.scratch, job.Tracing());
   job.pageEncoder = std::make_unique<MmrPageEncoder>(*job.encoder, job.Tracing());
   job.pageSender = std::make_unique<DevicePageSender>(job);
-  job.pageCutter = std::make_unique<PageCutter>(*job.pageEncoder, *job.pageSender, *job.encoder, job.Tracing());
+  job.pageCutter =
+      std::make_unique<PageCutter>(*job.pageEncoder, *job.pageSender, *job.encoder, job.Tracing(), *job.booklet);
   return true;
 }
 
@@ -98,6 +101,30 @@ void CancelJob(IniJob& job) { SetJobW(job.hPrinter, job.JobId, 0, nullptr, JOB_C
 
 void Trace(const IniJob& job, const std::string& text) {
   if (job.Tracing()) TraceLine(job.pIniPort, k460::Utf8ToUtf16(text));
+}
+
+// The sides of a booklet job whose pages all arrived, each sent as a page
+// of the device job, the last one followed by END. Sides stop when the job
+// is deleted meanwhile.
+bool SendBooklet(IniJob& job, std::uint32_t pages) {
+  MmrPageEncoder sideEncoder(*job.encoder, job.Tracing(), u"BKL");
+  k460::monitor::BookletRoad road{*job.encoder, job.scratch, sideEncoder, *job.pageSender, job.Tracing(),
+                                  [&job] { return CheckPrinter(job.hPrinter, job.JobId) != kJobDeleted; }};
+  k460::monitor::BookletStop stop;
+  if (k460::monitor::BookletSend(road, *job.booklet, pages, &stop)) {
+    Trace(job, "booklet of " + std::to_string(pages) + " pages sent");
+    return true;
+  }
+  const DWORD error = GetLastError();
+  const auto& side = stop.side;
+  const std::string text = "the booklet stopped at side " + std::to_string(side.side) + " (page " +
+                           std::to_string(side.first) +
+                           (side.second ? " and " + std::to_string(side.second) : std::string()) + "): " + stop.reason;
+  // A deleted job needs no reason; a broken one has had its message.
+  if (error != ERROR_PRINT_CANCELLED && !(job.status & JOB_BROKEN)) ShowJobStatus(job, text);
+  Trace(job, text);
+  SetLastError(error);
+  return false;
 }
 
 // At EndDocPort: a job that was deleted meanwhile, or whose stream stopped
@@ -207,7 +234,7 @@ BOOL WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
     error = ERROR_INVALID_DATA;  // the stream itself is malformed
     ShowJobStatus(*job, "the page stream is malformed: " + k460::pagestream::DescribeFailure(job->reader.failure()));
   }
-  if (error == ERROR_NOT_SUPPORTED) ShowPrintError(*job);  // a fax, TIFF or booklet job
+  if (error == ERROR_NOT_SUPPORTED) ShowPrintError(*job);  // a fax or TIFF job
   Trace(*job, "WritePort failed: " + std::string(job->reader.failed() ? "stream " : "") + "error " +
                   std::to_string(error));
   return Fail(error);
@@ -232,7 +259,13 @@ BOOL EndDocPort(HANDLE hPort) {
   const std::uint32_t pagesStarted = job->reader.pagesStarted();
   NoteHowTheJobEnded(*job, job->reader.Finish(*job->pageCutter), pagesStarted);
   BOOL result = TRUE;
-  if (pagesStarted > 0) result = job->pageSender->SendEnd(PagesToAnnounce(*job));
+  // A job that did not fail has all its pages complete.
+  if (!job->failed && !job->booklet->empty()) {
+    result = SendBooklet(*job, pagesStarted);
+  } else if (pagesStarted > 0) {
+    result = job->pageSender->SendEnd(PagesToAnnounce(*job));
+  }
+  job->booklet->Clear();
   if (job->failed) result = FALSE;
   SetJobW(job->hPrinter, job->JobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
   // A job the user deleted is ended already; any other failure cancels it once.

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "formats/page_stream/page_stream_reader.h"
+#include "monitors/common/booklet_pages.h"
 #include "monitors/common/device_commands.h"
 #include "monitors/common/encoder_library.h"
+#include "monitors/netmon/job_files.h"
+#include "monitors/netmon/page_pipeline.h"
 #include "monitors/netmon/port_record.h"
 #include "platform/base/base.h"
 
@@ -26,8 +29,6 @@ inline constexpr std::size_t kDatatypeLimit = 17;
 inline constexpr std::size_t kComputerNameLimit = 39;
 
 class PageCutter;
-class PageEncoder;
-class PageSender;
 
 // Made by StartDocPort and released by DropJob; in between the port record
 // holds it (pIniJob). The record owns its printer handle, its libraries and
@@ -61,8 +62,11 @@ struct IniJob {
   HANDLE hNet = nullptr;
 
   // The stages: the stream is cut into pages, each printer page encoded
-  // into its own file, and each finished page sent to the device.
+  // into its own file, and each finished page sent to the device. A
+  // booklet's pages wait in `booklet` until EndDocPort sends the sides.
   k460::pagestream::PageStreamReader reader;
+  MonitorScratchFolder scratch;
+  std::unique_ptr<k460::monitor::BookletPages> booklet;
   std::unique_ptr<PageEncoder> pageEncoder;
   std::unique_ptr<PageSender> pageSender;
   std::unique_ptr<PageCutter> pageCutter;

@@ -6,8 +6,9 @@ using k460::encoder::ReadFileCallback;
 using k460::encoder::SeekFileCallback;
 using k460::encoder::WriteFileCallback;
 
-MmrPageEncoder::MmrPageEncoder(const k460::encoder::EncoderLibrary& library, bool tracing)
-    : library_(library), tracing_(tracing) {}
+MmrPageEncoder::MmrPageEncoder(const k460::encoder::EncoderLibrary& library, bool tracing,
+                               const char16_t* tracePrefix)
+    : library_(library), tracing_(tracing), tracePrefix_(tracePrefix) {}
 
 MmrPageEncoder::~MmrPageEncoder() {
   DropPage();
@@ -35,7 +36,7 @@ bool MmrPageEncoder::BeginPage(const PageGeometry& page) {
 
 bool MmrPageEncoder::BeginTracePage(const PageGeometry& page) {
   if (!trace_.IsOpen()) {
-    if (!trace_.Create(u"Prt", u"tif")) return false;
+    if (!trace_.Create(tracePrefix_, u"tif")) return false;
     trace_.Keep();
   }
   traceState_ = {};

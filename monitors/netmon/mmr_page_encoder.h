@@ -13,7 +13,9 @@ namespace netmon {
 
 class MmrPageEncoder final : public PageEncoder {
  public:
-  MmrPageEncoder(const k460::encoder::EncoderLibrary& library, bool tracing);
+  // While tracing, the pages also go into a TIFF file named after
+  // `tracePrefix` ("Prt" for printer pages, "BKL" for booklet sides).
+  MmrPageEncoder(const k460::encoder::EncoderLibrary& library, bool tracing, const char16_t* tracePrefix = u"Prt");
   ~MmrPageEncoder() override;
 
   bool BeginPage(const PageGeometry& page) override;
@@ -26,10 +28,11 @@ class MmrPageEncoder final : public PageEncoder {
 
   const k460::encoder::EncoderLibrary& library_;
   const bool tracing_;
+  const char16_t* const tracePrefix_;
   TempFile mmr_;
   FAXENCODESTATE mmrState_{};
   bool pageOpen_ = false;
-  TempFile trace_;  // "Prt": the job's pages as one TIFF file
+  TempFile trace_;  // the job's pages as one TIFF file
   TIFFENCODESTATE traceState_{};
   bool tracePageOpen_ = false;
 };

@@ -16,8 +16,8 @@ using k460::pagestream::PageRecord;
 using k460::pagestream::RasterDelivery;
 
 PageCutter::PageCutter(PageEncoder& encoder, PageSender& sender, const k460::encoder::EncoderLibrary& library,
-                       bool tracing)
-    : encoder_(encoder), sender_(sender), library_(library), tracing_(tracing) {}
+                       bool tracing, k460::monitor::BookletPages& booklet)
+    : encoder_(encoder), sender_(sender), library_(library), tracing_(tracing), booklet_(booklet) {}
 
 PageCutter::~PageCutter() { EndPageFiles(); }
 
@@ -29,12 +29,14 @@ bool PageCutter::Fail(DWORD error) {
 RasterDelivery PageCutter::OnPageStart(const PageRecord& page) {
   error_ = ERROR_SUCCESS;
   sendFailed_ = false;
-  // Fax and TIFF jobs, and booklets, take other roads that this port does
-  // not offer: such a page ends the job.
-  if (page.kind != PageKind::kPrinter || page.header.MultPagePrint == k460::pagestream::kMultPageBooklet) {
+  holding_ = false;
+  // Fax and TIFF jobs take other roads that this port does not offer: such
+  // a page ends the job.
+  if (page.kind != PageKind::kPrinter) {
     Fail(ERROR_NOT_SUPPORTED);
     return RasterDelivery::Refuse();
   }
+  if (page.header.MultPagePrint == k460::pagestream::kMultPageBooklet) return HoldBookletPage(page);
   header_ = page.header;
   bmpRotate_ = page.info.BmpRotate;
   if (bmpRotate_ != 0) std::swap(header_.Width, header_.Height);
@@ -71,6 +73,19 @@ RasterDelivery PageCutter::OnPageStart(const PageRecord& page) {
   return RasterDelivery::Blocks(blockBytes_ / rowBytes_ * arrivedRowBytes_);
 }
 
+// A booklet page waits in its "Bok" file, turn and all, for the sides. If
+// it cannot, the booklet cannot be printed: all its pages go.
+RasterDelivery PageCutter::HoldBookletPage(const PageRecord& page) {
+  if (!booklet_.BeginPage(page)) {
+    Fail(GetLastError());
+    booklet_.Clear();
+    return RasterDelivery::Refuse();
+  }
+  holding_ = true;
+  if (tracing_) StartTrace(page);
+  return RasterDelivery::Pieces();
+}
+
 void PageCutter::StartTrace(const PageRecord& page) {
   if (!bitmap_.Create(u"Bmt", u"bmp")) return;
   bitmap_.Keep();
@@ -86,6 +101,13 @@ void PageCutter::StartTrace(const PageRecord& page) {
 
 bool PageCutter::OnRaster(const PageRecord&, std::span<const std::uint8_t> raster) {
   if (bitmap_.IsOpen() && !bitmap_.Append(raster.data(), static_cast<DWORD>(raster.size()))) bitmap_.Close();
+  if (holding_) {
+    if (booklet_.AppendRaster(raster)) return true;
+    Fail(GetLastError());
+    booklet_.Clear();
+    holding_ = false;
+    return false;
+  }
   if (bmpRotate_ != 0) {
     return turn_.Append(raster.data(), static_cast<DWORD>(raster.size())) || Fail(GetLastError());
   }
@@ -125,6 +147,12 @@ bool PageCutter::EncodeTurnedPage() {
 }
 
 bool PageCutter::OnPageEnd(const PageRecord& page) {
+  if (holding_) {
+    booklet_.EndPage();
+    holding_ = false;
+    EndPageFiles();
+    return true;
+  }
   bool ok = bmpRotate_ == 0 || EncodeTurnedPage();
   EncodedPage encoded{page.number, page.info, header_, {}};
   ok = ok && (encoder_.EndPage(&encoded.file) || Fail(GetLastError()));
@@ -139,6 +167,8 @@ bool PageCutter::OnPageEnd(const PageRecord& page) {
 }
 
 void PageCutter::OnPageDropped(const PageRecord&) {
+  if (holding_) booklet_.DropPage();
+  holding_ = false;
   encoder_.DropPage();
   EndPageFiles();
 }

@@ -3,7 +3,8 @@
 // MMR coding), hands the rows to the encoding stage in blocks of about 1 MiB
 // as they arrive (a page to be turned first collects its raster in a "Rot"
 // file and is read back turned when complete), and hands the finished page
-// to the sending stage.
+// to the sending stage. A booklet's pages are held in "Bok" files instead,
+// for the sides sent at the job's end (booklet_send.h).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "formats/page_stream/page_stream_reader.h"
+#include "monitors/common/booklet_pages.h"
 #include "monitors/common/encoder_library.h"
 #include "monitors/netmon/job_files.h"
 #include "monitors/netmon/page_pipeline.h"
@@ -20,8 +22,9 @@ namespace netmon {
 class PageCutter final : public k460::pagestream::PageConsumer {
  public:
   // `library` turns pages; `tracing` keeps a viewable "Bmt" bitmap of every
-  // page.
-  PageCutter(PageEncoder& encoder, PageSender& sender, const k460::encoder::EncoderLibrary& library, bool tracing);
+  // page; `booklet` holds the pages of a booklet job.
+  PageCutter(PageEncoder& encoder, PageSender& sender, const k460::encoder::EncoderLibrary& library, bool tracing,
+             k460::monitor::BookletPages& booklet);
   ~PageCutter() override;
 
   k460::pagestream::RasterDelivery OnPageStart(const k460::pagestream::PageRecord& page) override;
@@ -36,6 +39,7 @@ class PageCutter final : public k460::pagestream::PageConsumer {
 
  private:
   bool Fail(DWORD error);
+  k460::pagestream::RasterDelivery HoldBookletPage(const k460::pagestream::PageRecord& page);
   bool EncodeArrivedRows(std::span<const std::uint8_t> rows);
   bool EncodeTurnedPage();
   void StartTrace(const k460::pagestream::PageRecord& page);
@@ -45,8 +49,10 @@ class PageCutter final : public k460::pagestream::PageConsumer {
   PageSender& sender_;
   const k460::encoder::EncoderLibrary& library_;
   const bool tracing_;
+  k460::monitor::BookletPages& booklet_;
 
   // The page in hand.
+  bool holding_ = false;  // a booklet page, going to its "Bok" file
   k460::pagestream::PageHeader header_{};  // as the device is told
   std::int16_t bmpRotate_ = 0;
   std::uint32_t arrivedRowBytes_ = 0;  // row pitch of the raster as it arrives

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <ft2build.h>
@@ -100,7 +101,13 @@ HANDLE AddFontMemResourceEx(const void* data, DWORD size, void* reserved, DWORD*
     return nullptr;
   }
   const auto* bytes = static_cast<const BYTE*>(data);
-  auto copy = std::make_shared<const std::vector<BYTE>>(bytes, bytes + size);
+  std::shared_ptr<const std::vector<BYTE>> copy;
+  try {
+    copy = std::make_shared<const std::vector<BYTE>>(bytes, bytes + size);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   Resource resource;
   long count = 1;
   for (long index = 0; index < count && index < 256; ++index) {
@@ -114,6 +121,10 @@ HANDLE AddFontMemResourceEx(const void* data, DWORD size, void* reserved, DWORD*
   if (fonts) *fonts = static_cast<DWORD>(resource.faces.size());
   MemoryFonts& registry = Registry();
   std::lock_guard lock(registry.mutex);
+  // Removed fonts that nothing holds any more are forgotten.
+  std::erase_if(registry.resources, [](const auto& entry) {
+    return !entry.second.live && entry.second.removedFirst.expired();
+  });
   ULONG_PTR handle = registry.next++;
   registry.resources.emplace(handle, std::move(resource));
   return reinterpret_cast<HANDLE>(handle);

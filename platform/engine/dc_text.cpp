@@ -241,6 +241,25 @@ std::vector<LinkedFont> LinkedFonts(DeviceState& state, const Font& font, const 
   return chain;
 }
 
+// The first font of the chain that has the character; the first of all
+// (and `missing` set, once) when none has it.
+size_t CoveringFont(const std::vector<LinkedFont>& chain, char32_t c, std::optional<char32_t>* missing) {
+  size_t which = 0;
+  while (which < chain.size() && !chain[which].realised->Covers(c)) ++which;
+  if (which < chain.size()) return which;
+  if (missing && !*missing) *missing = c;
+  return 0;
+}
+
+// Placed runs end where the next one begins, the last where the caller's
+// advances end (`end`, from the baseline point).
+void CloseRuns(std::vector<TextRun>& runs, POINTL baseline, POINTL end) {
+  for (size_t r = 0; r < runs.size(); ++r) {
+    POINTL to = r + 1 < runs.size() ? POINTL{LONG(runs[r + 1].x - baseline.x), LONG(runs[r + 1].y - baseline.y)} : end;
+    runs[r].offsets.push_back({to.x - LONG(runs[r].x - baseline.x), to.y - LONG(runs[r].y - baseline.y)});
+  }
+}
+
 // The string cut where the covering font changes; characters no font has
 // stay with the first font of the chain. `missing` gets the first of them.
 // `offsets` (empty, or one per unit and one for the end) place the glyphs.
@@ -261,17 +280,9 @@ std::vector<TextRun> LinkRuns(DeviceState& state, const Font& font, const std::o
   for (size_t i = 0; i < text.size();) {
     const size_t start = i;
     const char32_t c = utf16::NextCodePoint(text, i);
-    size_t which = 0;
-    while (which < chain.size() && !chain[which].realised->Covers(c)) ++which;
-    if (which == chain.size()) {
-      if (missing && !*missing) *missing = c;
-      which = 0;
-    }
+    const size_t which = CoveringFont(chain, c, missing);
     if (which != current) {
-      if (placed) {
-        runStart = offsets[start];
-        x = double(baseline.x) + runStart.x, y = double(baseline.y) + runStart.y;
-      }
+      if (placed) runStart = offsets[start], x = double(baseline.x) + runStart.x, y = double(baseline.y) + runStart.y;
       runs.push_back({u"", chain[which].font, chain[which].memory, x, y, {}});
       current = which;
     }
@@ -284,15 +295,7 @@ std::vector<TextRun> LinkRuns(DeviceState& state, const Font& font, const std::o
     x += dx;
     y += dy;
   }
-  if (placed) {
-    // Each run ends where the next begins; the last where the caller's advances end.
-    for (size_t r = 0; r < runs.size(); ++r) {
-      POINTL end = r + 1 < runs.size() ? POINTL{LONG(runs[r + 1].x - baseline.x), LONG(runs[r + 1].y - baseline.y)}
-                                       : offsets[text.size()];
-      POINTL begin{LONG(runs[r].x - baseline.x), LONG(runs[r].y - baseline.y)};
-      runs[r].offsets.push_back({end.x - begin.x, end.y - begin.y});
-    }
-  }
+  if (placed) CloseRuns(runs, baseline, offsets[text.size()]);
   return runs;
 }
 
@@ -313,6 +316,30 @@ std::vector<POINTL> OffsetsOf(std::span<const INT> dx, size_t units, bool pairs)
 }
 
 constexpr UINT kKnownTextOptions = ETO_GLYPH_INDEX | ETO_PDY;
+
+// Underline and strike-out as rectangles along a horizontal baseline
+// (closed by an all-zero one), on the side of it the glyphs stand on:
+// above, or below when the font's transform turns them upside down.
+std::vector<RECTL> LineRects(EngineFont& font, const TextOptions& options, POINTFIX origin, const RECTL& cell,
+                             FLONG accel, ULONG glyphs) {
+  std::vector<RECTL> extra;
+  IFIMETRICS* ifi = font.Metrics();
+  const bool horizontal = (accel & SO_HORIZONTAL) && font.UpX() == 0;
+  if (!ifi || ifi->fwdUnitsPerEm <= 0 || !horizontal || !(options.underline || options.strikeOut)) return extra;
+  const double s = font.Request().emHeight / ifi->fwdUnitsPerEm;
+  const LONG up = font.UpY() < 0 ? 1 : -1;
+  const LONG y = origin.y / 16;
+  const LONG right = glyphs ? cell.right - 1 : cell.left;
+  auto line = [&](double position, double size) {
+    LONG height = std::max<LONG>(1, static_cast<LONG>(std::lround(size * s)));
+    LONG top = y - up * static_cast<LONG>(std::lround(position * s)) - (up < 0 ? height : 0);
+    extra.push_back({origin.x / 16, top, right, top + height});
+  };
+  if (options.underline) line(ifi->fwdUnderscorePosition, ifi->fwdUnderscoreSize);
+  if (options.strikeOut) line(ifi->fwdStrikeoutPosition + ifi->fwdStrikeoutSize, ifi->fwdStrikeoutSize);
+  extra.push_back({0, 0, 0, 0});
+  return extra;
+}
 
 }  // namespace
 
@@ -363,7 +390,11 @@ bool DeviceContext::ExtTextOut(POINTL baseline, UINT etoOptions, std::u16string_
 std::optional<char32_t> DeviceContext::MissingCharacter(std::u16string_view text, const Font& font) {
   std::optional<char32_t> missing;
   std::optional<MemoryFace> memory;
-  if (!ValidFont(font) || text.empty() || !ResolveMemoryFont(font, memory)) return missing;
+  if (!ValidFont(font) || text.empty()) return missing;
+  if (!ResolveMemoryFont(font, memory)) {
+    size_t first = 0;
+    return utf16::NextCodePoint(text, first);  // a font that is gone has no characters
+  }
   LinkRuns(*state_, font, memory, text, {0, 0}, {}, &missing);
   return missing;
 }
@@ -396,23 +427,7 @@ bool RenderText(DeviceState& state, SURFOBJ* so, const Region& region, ULONG uni
     background.color = *command.options.background & 0x00FFFFFF;
     opaque.emplace(Definition(device, background), state.device, so);
   }
-  // Underline and strike-out as rectangles along a horizontal baseline.
-  std::vector<RECTL> extra;
-  IFIMETRICS* ifi = font->Metrics();
-  bool horizontal = so_->flAccel & SO_HORIZONTAL;
-  if (ifi && ifi->fwdUnitsPerEm > 0 && horizontal && (command.options.underline || command.options.strikeOut)) {
-    double s = font->Request().emHeight / ifi->fwdUnitsPerEm;
-    LONG y = origin.y / 16;
-    LONG right = so_->cGlyphs ? cell.right - 1 : cell.left;
-    auto line = [&](double position, double size) {
-      LONG top = y - static_cast<LONG>(std::lround(position * s));
-      LONG height = std::max<LONG>(1, static_cast<LONG>(std::lround(size * s)));
-      extra.push_back({origin.x / 16, top, right, top + height});
-    };
-    if (command.options.underline) line(ifi->fwdUnderscorePosition, ifi->fwdUnderscoreSize);
-    if (command.options.strikeOut) line(ifi->fwdStrikeoutPosition + ifi->fwdStrikeoutSize, ifi->fwdStrikeoutSize);
-  }
-  if (!extra.empty()) extra.push_back({0, 0, 0, 0});
+  std::vector<RECTL> extra = LineRects(*font, command.options, origin, cell, so_->flAccel, so_->cGlyphs);
   RECTL* prclExtra = extra.empty() ? nullptr : extra.data();
   RECTL* prclOpaque = opaque ? &cell : nullptr;
   MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);

@@ -22,7 +22,7 @@ struct MemoryFace {
 std::optional<MemoryFace> MemoryFontOf(HANDLE handle);
 // The most recently added live face answering to `face` (its family name,
 // its PostScript name with or without a subset's "ABCDEF+" tag, or its
-// full name; compared without regard to case).
+// family and style names; compared without regard to case).
 std::optional<MemoryFace> MemoryFontNamed(std::u16string_view face);
 
 }  // namespace k460::engine

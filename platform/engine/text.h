@@ -14,9 +14,10 @@ class EngineString {
  public:
   // The glyphs of `text` in `font` from the baseline point `origin` (28.4,
   // on the surface), each placed at the previous one's advance, or, when
-  // `offsets` has one per unit of `text`, at its offset from `origin`
-  // (pixels; a surrogate pair's glyph at its first unit's). With
-  // `glyphIndices` the units are the font's glyph indices.
+  // `offsets` has one per unit of `text` (and one more, where the baseline
+  // ends), at its offset from `origin` (pixels; a surrogate pair's glyph at
+  // its first unit's). With `glyphIndices` the units are the font's glyph
+  // indices.
   EngineString(EngineFont& font, std::u16string text, POINTFIX origin, bool glyphIndices = false,
                std::span<const POINTL> offsets = {});
   ~EngineString();

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "formats/page_stream/page_codes.h"
+#include "monitors/common/booklet_pages.h"
 #include "monitors/common/encoder_library.h"
+#include "monitors/netmon/job_files.h"
 #include "monitors/netmon/page_cutter.h"
+#include "platform/base/internal.h"
 #include "monitors/netmon/temp_folder.h"
 #include "tests/formats/page_stream/page_stream_support.h"
 #include "tests/monitors/netmon/netmon_fixture.h"
@@ -103,7 +108,7 @@ class PageCutterTest : public NetmonTest {
     return count;
   }
   std::size_t Feed(const std::vector<std::uint8_t>& stream, std::size_t piece) {
-    netmon::PageCutter cutter(encoder, sender, *library, false);
+    netmon::PageCutter cutter(encoder, sender, *library, false, booklet);
     PageStreamReader reader;
     const std::size_t used = FeedInPieces(reader, stream, cutter, piece);
     reader.Finish(cutter);
@@ -114,6 +119,8 @@ class PageCutterTest : public NetmonTest {
   std::optional<encoder::EncoderLibrary> library;
   RecordingEncoder encoder;
   RecordingSender sender;
+  netmon::MonitorScratchFolder scratch;
+  monitor::BookletPages booklet{scratch, false};
   DWORD error = 0;
 };
 
@@ -179,9 +186,7 @@ TEST_F(PageCutterTest, TurnedPagesAreToldTheTurnedSizeAndTurnedByDirection) {
 TEST_F(PageCutterTest, PagesThisPortCannotTakeEndTheStream) {
   TestPage fax = MakePage(pagestream::PI_DEVID_FAX, 40, 10);
   TestPage tiff = MakePage(pagestream::PI_DEVID_TIF, 40, 10);
-  TestPage booklet = MakePage(kPrinterDevId, 40, 10);
-  booklet.header.MultPagePrint = pagestream::kMultPageBooklet;
-  for (const TestPage* page : {&fax, &tiff, &booklet}) {
+  for (const TestPage* page : {&fax, &tiff}) {
     encoder = {};
     sender = {};
     const auto stream = EncodeRecord(*page);
@@ -190,6 +195,36 @@ TEST_F(PageCutterTest, PagesThisPortCannotTakeEndTheStream) {
     EXPECT_TRUE(encoder.pages.empty());
     EXPECT_TRUE(sender.pages.empty());
   }
+}
+
+TEST_F(PageCutterTest, BookletPagesAreHeldInTheirFilesAsTheyCame) {
+  std::vector<TestPage> pages;
+  std::vector<std::uint8_t> stream;
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    pages.push_back(MakePage(kPrinterDevId, 40, 30, seed));
+    pages.back().header.MultPagePrint = pagestream::kMultPageBooklet;
+    if (seed == 2) pages.back().info.BmpRotate = 1;  // turned with its side, not now
+    const auto bytes = EncodeRecord(pages.back());
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(Feed(stream, 7), stream.size());
+  EXPECT_TRUE(encoder.pages.empty());
+  EXPECT_TRUE(sender.pages.empty());
+  for (std::uint32_t number = 1; number <= 3; ++number) {
+    SCOPED_TRACE(number);
+    const monitor::BookletPage* held = booklet.Find(number);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->info.BmpRotate, pages[number - 1].info.BmpRotate);
+    // The bitmap header block, then the raster as it arrived.
+    const std::vector<std::uint8_t> record = EncodeRecord(pages[number - 1]);
+    std::ifstream in(HostPath(held->file.name()), std::ios::binary);
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), record.end() - static_cast<std::ptrdiff_t>(file.size())));
+    EXPECT_EQ(file.size(), pages[number - 1].raster.size() + pagestream::kBitmapHeaderBlockSize);
+  }
+  EXPECT_EQ(LeftoverFiles(), 3);
+  booklet.Clear();
+  EXPECT_EQ(LeftoverFiles(), 0);
 }
 
 TEST_F(PageCutterTest, AFailedEncodeDropsThePageAndSendsNothing) {

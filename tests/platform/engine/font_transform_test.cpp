@@ -133,6 +133,36 @@ TEST_F(FontTransformTest, GlyphsFollowTheTransformOfTheirEmSquare) {
   EXPECT_EQ(std::unique(uniques.begin(), uniques.end()), uniques.end()) << "each transform its own realisation";
 }
 
+// An underline is drawn on the side of the baseline away from the glyphs'
+// ascent: below upright text, above text turned upside down.
+TEST_F(FontTransformTest, AnUnderlineFollowsTheGlyphsUpsideDown) {
+  auto bitmap = engine::DeviceContext::OpenBitmap(600, 400, BMF_1BPP);
+  Font font;
+  font.face = u"DejaVu Sans";
+  engine::TextOptions underline;
+  underline.underline = true;
+  struct Case {
+    const char* what;
+    XFORML m;
+    int side;  // +1: the line below the baseline, -1: above it
+  } cases[] = {{"upright", {60, 0, 0, -60, 0, 0}, 1}, {"upside down", {60, 0, 0, 60, 0, 0}, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    font.transform = c.m;
+    ASSERT_TRUE(bitmap->FillRect({0, 0, 600, 400}, engine::RGB(255, 255, 255)));
+    ASSERT_TRUE(bitmap->TextOut({100, 200}, u"ooooo", font, underline));
+    // The fullest row near the baseline is the line's.
+    LONG fullest = 0, most = 0;
+    for (LONG y = 170; y < 230; ++y) {
+      LONG n = 0;
+      for (LONG x = 0; x < 600; ++x) n += SurfacePixel(bitmap->Surface(), x, y) == 0;
+      if (n > most) most = n, fullest = y;
+    }
+    EXPECT_GT(most, 150) << "a line the text's length";
+    EXPECT_GT((fullest - 200) * c.side, 0) << fullest;
+  }
+}
+
 // A transform the engine cannot draw at is refused, not drawn wrong.
 TEST_F(FontTransformTest, TransformsWithoutAnEmAreRefused) {
   auto bitmap = engine::DeviceContext::OpenBitmap(100, 100, BMF_1BPP);

@@ -270,6 +270,7 @@ TEST_F(MemoryFontTest, ARemovedFontStaysUsableWhereItIsInUse) {
   SetLastError(0);
   EXPECT_FALSE(dc->TextOut({100, 150}, u"gone", ByHandle(handle, 12)));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(dc->MissingCharacter(u"gone", ByHandle(handle, 12)), U'g');
   EXPECT_FALSE(RemoveFontMemResourceEx(nullptr));
 }
 

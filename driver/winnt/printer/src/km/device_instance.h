@@ -91,6 +91,7 @@ struct HbDevice {
   bool backSide = false;        // the next sheet written is the back of a duplex sheet
   std::uint32_t logicalPages = 0;
   bool aborted = false;
+  std::uint32_t brushSerial = 0;  // the last realised brush's number
 
   Tag tagTail = kTagPhct;
   Tag tagEnd = kTagSdev;

@@ -82,6 +82,7 @@ TEST_F(XlTextTransformTest, TransformedTextPrintsAsTheEngineDrawsIt) {
     HANDLE font;
     JobSettings js;
     Road road;
+    bool glyphIndices = false;  // a document's glyphs, placed by its advances
   } cases[] = {
       {"upright", {100, 0, 0, -100, 0, 0}, trueType, EngineDefaults(), Font},
       {"slanted", {100, 0, 35, -100, 0, 0}, trueType, EngineDefaults(), Images},
@@ -90,19 +91,26 @@ TEST_F(XlTextTransformTest, TransformedTextPrintsAsTheEngineDrawsIt) {
       {"narrow, turned a quarter", Turned(90, 50, 100), trueType, EngineDefaults(), Font},
       {"wide, turned 30 degrees", Turned(30, 150, 100), trueType, EngineDefaults(), Font},
       {"9.6 points, between whole ones", Turned(10, 80, 80), trueType, EngineDefaults(), Font},
+      {"glyph indices placed by advances", Turned(20, 90, 100), trueType, EngineDefaults(), Font, true},
+      {"glyph indices, slanted", {100, 0, -30, -100, 0, 0}, trueType, EngineDefaults(), Images, true},
       {"turned a quarter, as bitmaps", Turned(90, 100, 100), trueType, bitmapMode, Font},
       {"slanted, as bitmaps", {100, 0, 35, -100, 0, 0}, trueType, bitmapMode, Font},
       {"a CFF font turned 30 degrees (as bitmaps)", Turned(30, 100, 100), outline, EngineDefaults(), Font},
   };
   const std::u16string text = u"Hxgk";
+  const std::u16string glyphs = {43, 91, 74, 78};
+  const std::vector<INT> advances = {75, 52, 70, 40};
   const POINTL base{1200, 1200};  // on the printable area, which starts 100 pixels into the sheet
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     k460::engine::Font font;
     font.memory = c.font;
     font.transform = c.m;
-    const std::string job =
-        PrintPage(c.js, [&](DeviceContext& dc) { EXPECT_TRUE(dc.TextOut(base, text, font)) << GetLastError(); });
+    auto draw = [&](DeviceContext& dc, POINTL at) {
+      return c.glyphIndices ? dc.ExtTextOut(at, k460::engine::ETO_GLYPH_INDEX, glyphs, advances, font)
+                            : dc.TextOut(at, text, font);
+    };
+    const std::string job = PrintPage(c.js, [&](DeviceContext& dc) { EXPECT_TRUE(draw(dc, base)) << GetLastError(); });
     const Lines items = DrawingItems(job);
     EXPECT_EQ(Matching(items, "BeginFontHeader").size(), c.road == Font ? 1u : 0u);
     EXPECT_EQ(Matching(items, "BeginImage").size(), c.road == Images ? text.size() : 0u);
@@ -120,7 +128,7 @@ TEST_F(XlTextTransformTest, TransformedTextPrintsAsTheEngineDrawsIt) {
 
     auto bitmap = DeviceContext::OpenBitmap(2 * kReach, 2 * kReach, BMF_1BPP);
     ASSERT_TRUE(bitmap->FillRect({0, 0, 2 * kReach, 2 * kReach}, k460::engine::RGB(255, 255, 255)));
-    ASSERT_TRUE(bitmap->TextOut({kReach, kReach}, text, font));
+    ASSERT_TRUE(draw(*bitmap, {kReach, kReach}));
     const SURFOBJ* so = bitmap->Surface();
     Ink want = InkAround(kReach, kReach, [&](LONG x, LONG y) {
       const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + y * so->lDelta;

@@ -37,7 +37,7 @@ TEST_F(DocumentFlowTest, ARectangleLandsAtItsPlaceBehindTheMargins) {
   ASSERT_EQ(sheets.size(), 1u);
   // Surface 4992 x 7040 for paper 4960 x 7015: the page is centred on the
   // byte nearest (16, 12), then moved by the 108-pixel margins.
-  EXPECT_EQ(sheets[0].BlackCount(), 100u * 50);
+  EXPECT_PRED4(DitheredBlack, sheets[0].BlackCount(), 1, 100, 50);
   const RECTL bounds = sheets[0].BlackBounds();
   EXPECT_EQ(bounds.left, 124);
   EXPECT_EQ(bounds.top, 120);
@@ -75,15 +75,15 @@ TEST_F(DocumentFlowTest, FourUpWithSixPagesWritesTheFirstSheetAtTheFourthPageAnd
   ASSERT_TRUE(dc->EndDoc());
   auto sheets = Sheets();
   ASSERT_EQ(sheets.size(), 2u);
-  EXPECT_EQ(sheets[0].BlackCount(), 4u * 200 * 200);
-  EXPECT_EQ(sheets[1].BlackCount(), 2u * 200 * 200);
+  EXPECT_PRED4(DitheredBlack, sheets[0].BlackCount(), 4, 200, 200);
+  EXPECT_PRED4(DitheredBlack, sheets[1].BlackCount(), 2, 200, 200);
   EXPECT_EQ(sheets[0].header.MultPagePrint, 3);
   // Each page lies in its own quarter of the sheet (behind the 108-pixel margin).
   const LONG w = sheets[0].header.Width, h = sheets[0].header.Height;
   const LONG midX = w / 2 + 108, midY = h / 2 + 108;
   for (const RECTL& quarter : {RECTL{0, 0, midX, midY}, RECTL{midX, 0, w, midY}, RECTL{0, midY, midX, h},
                                RECTL{midX, midY, w, h}}) {
-    EXPECT_EQ(sheets[0].BlackIn(quarter), 200u * 200);
+    EXPECT_PRED4(DitheredBlack, sheets[0].BlackIn(quarter), 1, 200, 200);
   }
   EXPECT_TRUE(Inside(sheets[1].BlackBounds(), RECTL{0, 0, w, midY})) << "pages 5 and 6 fill the upper half";
 }
@@ -97,7 +97,7 @@ TEST_F(DocumentFlowTest, TwoUpPutsThePagesSideBySideOnALandscapeSheet) {
   });
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0].header.Width, 7040);
-  EXPECT_EQ(sheets[0].BlackCount(), 2u * 50 * 300);
+  EXPECT_PRED4(DitheredBlack, sheets[0].BlackCount(), 2, 50, 300);
   const LONG half = 7040 / 2;
   EXPECT_LT(sheets[0].BlackBounds().left, half);
   EXPECT_GT(sheets[0].BlackBounds().right, half);
@@ -192,7 +192,7 @@ TEST_F(DocumentFlowTest, AResetDeviceContinuesTheOpenNupSheet) {
   EXPECT_EQ(atReset, 0u) << "the half-filled sheet was handed over, not written";
   auto sheets = Sheets();
   ASSERT_EQ(sheets.size(), 1u);
-  EXPECT_EQ(sheets[0].BlackCount(), 4u * 100 * 100);
+  EXPECT_PRED4(DitheredBlack, sheets[0].BlackCount(), 4, 100, 100);
   EXPECT_EQ(sheets[0].header.CopyNum, 2) << "written by the new device";
 }
 
@@ -205,9 +205,9 @@ TEST_F(DocumentFlowTest, AResetToAnotherResolutionWritesTheOpenSheetFirst) {
   auto sheets = Sheets();
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(sheets[0].header.Resolution, 600);
-  EXPECT_EQ(sheets[0].BlackCount(), 2u * 100 * 100);
+  EXPECT_PRED4(DitheredBlack, sheets[0].BlackCount(), 2, 100, 100);
   EXPECT_EQ(sheets[1].header.Resolution, 300);
-  EXPECT_EQ(sheets[1].BlackCount(), 2u * 100 * 100);
+  EXPECT_PRED4(DitheredBlack, sheets[1].BlackCount(), 2, 100, 100);
 }
 
 TEST_F(DocumentFlowTest, AResetKeepsTheFirstPagesSheetAndTheDuplexSide) {
@@ -299,7 +299,7 @@ TEST_F(DocumentFlowTest, ZoomWithoutFitDrawsInOneBandPerSheet) {
   ASSERT_TRUE(dc->EndDoc());
   auto sheets = Sheets();
   ASSERT_EQ(sheets.size(), 2u);
-  EXPECT_EQ(sheets[1].BlackCount(), 64u * 64);
+  EXPECT_PRED4(DitheredBlack, sheets[1].BlackCount(), 1, 64, 64);
   EXPECT_EQ(sheets[1].header.ZoomNumber, 50);
 }
 
@@ -318,7 +318,10 @@ TEST_F(DocumentFlowTest, ImagesAreStretchedAndHalftonedOntoTheSheet) {
     ASSERT_TRUE(dc.DrawImage(image, {300, 0, 302, 2}));  // unstretched
   });
   ASSERT_EQ(sheets.size(), 1u);
-  EXPECT_EQ(sheets[0].BlackCount(), 2u * 100 * 100 + 2);
+  // Black is dithered too: the matrix's threshold of 0 leaves one white
+  // cell in every 12 x 12 block, 8 or 9 of them across 100 pixels each way.
+  EXPECT_GE(sheets[0].BlackCount(), 2u * (100 * 100 - 9 * 9));
+  EXPECT_LE(sheets[0].BlackCount(), 2u * (100 * 100 - 8 * 8) + 2);
   EXPECT_TRUE(sheets[0].Black(124, 120));
   EXPECT_FALSE(sheets[0].Black(124 + 150, 120));
   EXPECT_TRUE(sheets[0].Black(124 + 150, 120 + 150));

@@ -101,11 +101,11 @@ TEST_F(EndToEndTest, AJobThroughTheSpoolerComesOutAsSheetsWithTheDrawingOnThem) 
     EXPECT_EQ(std::string(sheet.header.FaxUserName), "0042:Aoki");
   }
   // Two squares and the image's two black quarters (each 100 x 100).
-  EXPECT_EQ(sheets[0].BlackCount(), 4u * 100 * 100);
+  EXPECT_PRED4(DitheredBlack, sheets[0].BlackCount(), 4, 100, 100);
   const RECTL left = sheets[0].BlackBounds();
   EXPECT_LT(left.left, 7040 / 2);
   EXPECT_GT(left.right, 7040 / 2) << "the second page lies in the right half";
-  EXPECT_EQ(sheets[1].BlackCount(), 10u * 10);
+  EXPECT_PRED4(DitheredBlack, sheets[1].BlackCount(), 1, 10, 10);
 }
 
 }  // namespace

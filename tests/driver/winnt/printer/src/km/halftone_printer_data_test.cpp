@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/winnt/printer/src/km/entry_points.h"
 #include "driver/winnt/printer/src/km/halftone.h"
 #include "platform/spooler/host.h"
+#include "platform/engine/device_context.h"
 #include "platform/spooler/spooler.h"
 #include "tests/driver/winnt/printer/src/km/hbgraph_test_support.h"
 
@@ -80,6 +83,36 @@ class HalftonePrinterDataTest : public testing::MachineTest {
     return std::vector<int>(row, row + Matrix().width);
   }
 
+  // Prints a black square and a grey 160 square (fill level 80) through the
+  // spooler and the library as the driver host loads it, and returns the
+  // share of black pixels of each, read back from the job's page record.
+  std::pair<double, double> PrintedShares(std::int32_t density) {
+    testing::JobDevMode job;
+    job.settings.blocks.hsDensity = density;
+    auto dc = engine::DeviceContext::Open(u"hbgraph.dll", printer_, job.Build(), {kPrinter, u"FILE:"});
+    EXPECT_TRUE(dc) << GetLastError();
+    if (!dc) return {};
+    constexpr RECTL kBlackSquare{240, 240, 480, 480}, kGreySquare{600, 240, 840, 480};  // whole 12 x 12 periods
+    EXPECT_TRUE(dc->StartDoc(u"Densities") && dc->StartPage());
+    EXPECT_TRUE(dc->FillRect(kBlackSquare, engine::RGB(0, 0, 0)));
+    EXPECT_TRUE(dc->FillRect(kGreySquare, engine::RGB(160, 160, 160)));
+    EXPECT_TRUE(dc->EndPage() && dc->EndDoc());
+    const DWORD jobId = dc->JobId();
+    dc->Close();
+    std::ifstream in(root() / "output" / ("K460_Halftone-" + std::to_string(jobId) + ".prn"), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const auto sheets = testing::ReadSheets(bytes.str());
+    EXPECT_EQ(sheets.size(), 1u);
+    if (sheets.size() != 1) return {};
+    const RECTL ink = sheets[0].BlackBounds();  // the black square's corner: the page's origin on the sheet
+    const auto share = [&](const RECTL& r) {
+      const RECTL at{ink.left + r.left - 240, ink.top + r.top - 240, ink.left + r.right - 240, ink.top + r.bottom - 240};
+      return static_cast<double>(sheets[0].BlackIn(at)) / (240.0 * 240.0);
+    };
+    return {share(kBlackSquare), share(kGreySquare)};
+  }
+
   static constexpr char16_t kDriver[] = u"Velkaro Ar+Vento2 K-410/460";
   static constexpr char16_t kPrinter[] = u"K460 Halftone";
   HANDLE printer_ = nullptr;
@@ -109,6 +142,36 @@ TEST_F(HalftonePrinterDataTest, DeviceEnableTakesTheStoredSetOnlyWithItsContrast
     if (!c.base.empty()) Store(u"DitherBase", c.base);
     if (!c.contrast.empty()) Store(u"DitherContrast", c.contrast);
     EXPECT_EQ(EnabledMatrixRow(), c.row0);
+  }
+}
+
+// What the stored set and the densities do to a printed page. Shares of
+// black per 144 cells, worked from the sets: the built-in set leaves grey 0
+// one white cell (its threshold 0) and keeps grey 160 white in the 92 cells
+// whose threshold is at most 160; a job density of +10 raises thresholds
+// 1..142 (cell 143 becomes 1), so black is solid and thresholds above 150
+// (59 of them) cover grey 160; the stored set (200 down to 57) with a
+// contrast of 0 has no threshold below 57 and 40 above 160.
+TEST_F(HalftonePrinterDataTest, TheStoredSetAndTheDensityChangeThePrintedPage) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> base, contrast;
+    std::int32_t density;
+    int blackCells, greyCells;
+  } cases[] = {
+      {"built-in set", {}, {}, 0, 143, 52},
+      {"job density +10", {}, {}, 10, 144, 59},
+      {"stored set, contrast 0", StoredDitherBase(12), {0x00}, 0, 144, 40},
+      {"stored set without contrast: built-in", StoredDitherBase(12), {}, 0, 143, 52},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char16_t* name : {u"DitherBase", u"DitherContrast"}) DeletePrinterDataW(printer_, const_cast<char16_t*>(name));
+    if (!c.base.empty()) Store(u"DitherBase", c.base);
+    if (!c.contrast.empty()) Store(u"DitherContrast", c.contrast);
+    const auto [black, grey] = PrintedShares(c.density);
+    EXPECT_NEAR(black, c.blackCells / 144.0, 1e-9);
+    EXPECT_NEAR(grey, c.greyCells / 144.0, 1e-9);
   }
 }
 

@@ -27,6 +27,16 @@ struct JobDevMode {
   const DEVMODEW* Build(const std::function<void(hostsettings::HostDevMode&)>& tweak = {});
 };
 
+// Black printed at the default density keeps one white cell in every
+// 12 x 12 block of the sheet's dither (the threshold of 0). Whether `count`
+// black pixels can be `areas` black w x h areas, wherever they lie on the sheet.
+inline bool DitheredBlack(std::uint64_t count, int areas, int w, int h) {
+  const auto area = static_cast<std::uint64_t>(w) * h;
+  const auto most = static_cast<std::uint64_t>((w + 11) / 12) * ((h + 11) / 12);
+  const auto least = static_cast<std::uint64_t>(w / 12) * (h / 12);
+  return count >= areas * (area - most) && count <= areas * (area - least);
+}
+
 // A sheet as the reader hands it out.
 struct Sheet {
   pagestream::PageInfo info{};
