@@ -3,6 +3,7 @@
 #include "monitors/netmon/debug_trace.h"
 #include "monitors/netmon/device_exchange.h"
 #include "monitors/netmon/fax_delivery.h"
+#include "monitors/netmon/job_status.h"
 #include "monitors/netmon/monitor_strings.h"
 #include "monitors/netmon/netmon_strings.h"
 #include "monitors/netmon/tiff_document.h"
@@ -46,6 +47,13 @@ BOOL EndTiffJob(IniJob& job) {
   const std::u16string file = job.document->Release();
   const BOOL result = SaveTiff(job, file);
   Trace(job, (result ? u"offered " : u"could not offer ") + file + u" for saving");
+  if (!result) {
+    const DWORD error = GetLastError();
+    ShowJobStatus(job, error == ERROR_NOT_SUPPORTED
+                           ? "the TIFF file could not be offered for saving: this system has no save dialog to offer"
+                           : "the TIFF file could not be offered for saving: the save program did not start");
+    SetLastError(error);
+  }
   return result;
 }
 

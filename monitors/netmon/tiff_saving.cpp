@@ -50,7 +50,10 @@ BOOL SaveTiff(IniJob& job, const std::u16string& tiffFile) {
       CloseHandle(run.process);
     }
     shown = run.started ? TRUE : FALSE;
+    if (!shown) SetLastError(ERROR_FILE_NOT_FOUND);  // the program is not there to start
   } else {
+    // Older systems hand the file to the program's window or show the save
+    // dialog themselves; this machine has neither.
     SetLastError(ERROR_NOT_SUPPORTED);
   }
   const DWORD error = GetLastError();

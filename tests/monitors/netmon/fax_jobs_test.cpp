@@ -233,7 +233,7 @@ TEST_F(TiffJobTest, TheTiffIsOfferedInTheMakersFolderOrTheTemporaryOneWhenTheKey
     const std::u16string file = dialog.details.at("file");
     const std::u16string title = file.substr(file.find_last_of(u'\\') + 1);
     EXPECT_TRUE(title.starts_with(u"Tif") && title.ends_with(u".tif")) << Utf16ToUtf8(file);
-    const auto keyMessages = Messages("ProgramMessage");
+    const auto keyMessages = ProgramMessages(c.keyed ? 0 : 1);  // shown by a program nobody waits for
     if (c.keyed) {
       EXPECT_EQ(folder, savedFolder);
       EXPECT_TRUE(keyMessages.empty());
@@ -249,6 +249,18 @@ TEST_F(TiffJobTest, TheTiffIsOfferedInTheMakersFolderOrTheTemporaryOneWhenTheKey
     }
     EXPECT_NE(GetFileAttributesW(dialog.text.c_str()), INVALID_FILE_ATTRIBUTES) << "saved as the user chose";
   }
+}
+
+TEST_F(TiffJobTest, WithoutASaveDialogTheJobFailsSayingSoAndLeavesNoFile) {
+  SetOsVersion(5, 0);  // Windows 2000: no program in the user's session
+  SetSaveFolder(u"C:\\TiffOut");
+  const std::vector<TestPage> pages = {pagestream::testing::MakePage(pagestream::PI_DEVID_TIF, 96, 64, 1)};
+  EXPECT_FALSE(PrintStream(Stream(pages)));
+  const auto jobs = FinishedJobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(jobs[0].error.find("could not be offered for saving"), std::string::npos) << jobs[0].error;
+  EXPECT_TRUE(SaveDialogs(0).empty());
+  EXPECT_EQ(LeftoverFiles(), V{});
 }
 
 }  // namespace
