@@ -195,7 +195,8 @@ std::optional<DeviceRoad> SetUpDeviceRoad(const DeviceTarget& target, std::strin
 RoadSettings SaveRoadSettings() {
   RoadSettings settings;
   for (std::u16string_view driverFile : kNetworkDriverFiles)
-    if (auto printer = FindSuitePrinterOf(driverFile)) settings.printerPorts.emplace_back(printer->name, printer->portName);
+    if (auto printer = FindSuitePrinterOf(driverFile))
+      settings.printerPorts.emplace_back(printer->name, printer->portName);
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kHttpPortKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return settings;
   DWORD type = 0, size = 0;

@@ -104,7 +104,8 @@ TEST_F(FaxRoadTest, KPrintFaxReachesTheDeviceAsOneTiffOfTheDriversPagesAndOpensI
   std::size_t faxes = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
-    const std::string options = std::string("-q --driver faxgraph ") + c.options + " '" + (root() / "fax.k460").string() + "'";
+    const std::string options =
+        std::string("-q --driver faxgraph ") + c.options + " '" + (root() / "fax.k460").string() + "'";
     ProgramRun written = K460("print --output '" + (root() / "fax.pgs").string() + "' " + options);
     ASSERT_EQ(written.exitCode, 0) << written.output;
     std::ifstream in(root() / "fax.pgs", std::ios::binary);

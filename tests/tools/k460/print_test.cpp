@@ -207,7 +207,8 @@ TEST_F(PrintCommandTest, FaxDriverOptionsReachThePageRecordsAndWhatItLacksIsRefu
   };
   for (const auto& c : printed) {
     SCOPED_TRACE(c.options);
-    CommandRun run = K460("print -q --driver faxgraph --output " + Output() + " " + c.options + " " + Sample("sample.k460"));
+    CommandRun run =
+        K460("print -q --driver faxgraph --output " + Output() + " " + c.options + " " + Sample("sample.k460"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     CommandRun dump = K460("dump " + Output());
     ASSERT_EQ(dump.exitCode, 0) << dump.output;
@@ -226,7 +227,8 @@ TEST_F(PrintCommandTest, FaxDriverOptionsReachThePageRecordsAndWhatItLacksIsRefu
   for (const auto& c : refused) {
     SCOPED_TRACE(c.options);
     std::remove(Output().c_str());
-    CommandRun run = K460("print -q --driver faxgraph --output " + Output() + " " + c.options + " " + Sample("sample.k460"));
+    CommandRun run =
+        K460("print -q --driver faxgraph --output " + Output() + " " + c.options + " " + Sample("sample.k460"));
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find("faxgraph.dll " + c.fields.at("says")), std::string::npos) << run.output;
     EXPECT_FALSE(std::ifstream(Output()).good()) << "nothing is faxed";
