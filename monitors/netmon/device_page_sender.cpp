@@ -5,6 +5,7 @@
 
 #include "monitors/common/command_keys.h"
 #include "monitors/netmon/device_exchange.h"
+#include "monitors/netmon/exchange_objects.h"
 #include "monitors/netmon/job_files.h"
 #include "monitors/netmon/monitor_strings.h"
 #include "monitors/netmon/netmon_strings.h"
@@ -16,31 +17,6 @@ namespace {
 
 using namespace k460::command;
 using k460::pagestream::PageHeader;
-
-// The command and network objects of one exchange, released on every path.
-class ExchangeObjects {
- public:
-  ExchangeObjects(IniJob& job, int portId) : job_(job) {
-    const CommandLibrary& library = *job.commands;
-    job.hCmd = library.McmdCreateCommandObject(kCommandKeyTable);
-    if (portId == kPortIdNetwork && job.hCmd) {
-      job.hNet = library.MnetCreateNetworkObject(ToAnsi(job.pIniPort->szIpAddress).c_str());
-    }
-    ok_ = job.hCmd && (portId != kPortIdNetwork || job.hNet);
-  }
-  ~ExchangeObjects() {
-    const DWORD error = GetLastError();
-    if (job_.hNet) job_.commands->MnetDeleteNetworkObject(job_.hNet);
-    if (job_.hCmd) job_.commands->McmdDeleteCommandObject(job_.hCmd);
-    job_.hNet = job_.hCmd = nullptr;
-    SetLastError(error);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  IniJob& job_;
-  bool ok_ = false;
-};
 
 // Everything of a page header but `Length`: what decides whether a page
 // needs its settings announced.

@@ -8,6 +8,7 @@
 #include "monitors/netmon/debug_trace.h"
 #include "monitors/netmon/device_exchange.h"
 #include "monitors/netmon/device_page_sender.h"
+#include "monitors/netmon/document_end.h"
 #include "monitors/netmon/dotted_address.h"
 #include "monitors/netmon/job_record.h"
 #include "monitors/netmon/job_status.h"
@@ -19,6 +20,7 @@
 #include "monitors/netmon/port_functions.h"
 #include "monitors/netmon/printer_check.h"
 #include "monitors/netmon/stream_end.h"
+#include "monitors/netmon/tiff_document.h"
 #include "monitors/netmon/user_session.h"
 #include "platform/base/text.h"
 #include "platform/process/process.h"
@@ -64,8 +66,9 @@ bool OpenJob(IniJob& job, LPWSTR printerName, DWORD jobId, const DOC_INFO_1W* do
   job.booklet = std::make_unique<k460::monitor::BookletPages>(job.scratch, job.Tracing());
   job.pageEncoder = std::make_unique<MmrPageEncoder>(*job.encoder, job.Tracing());
   job.pageSender = std::make_unique<DevicePageSender>(job);
-  job.pageCutter =
-      std::make_unique<PageCutter>(*job.pageEncoder, *job.pageSender, *job.encoder, job.Tracing(), *job.booklet);
+  job.document = std::make_unique<TiffDocument>(*job.encoder);
+  job.pageCutter = std::make_unique<PageCutter>(*job.pageEncoder, *job.pageSender, *job.encoder, job.Tracing(),
+                                                *job.booklet, *job.document);
   return true;
 }
 
@@ -234,7 +237,7 @@ BOOL WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
     error = ERROR_INVALID_DATA;  // the stream itself is malformed
     ShowJobStatus(*job, "the page stream is malformed: " + k460::pagestream::DescribeFailure(job->reader.failure()));
   }
-  if (error == ERROR_NOT_SUPPORTED) ShowPrintError(*job);  // a fax or TIFF job
+  if (error == ERROR_NOT_SUPPORTED) ShowPrintError(*job);  // a page of a kind no driver writes, or of another kind
   Trace(*job, "WritePort failed: " + std::string(job->reader.failed() ? "stream " : "") + "error " +
                   std::to_string(error));
   return Fail(error);
@@ -262,6 +265,8 @@ BOOL EndDocPort(HANDLE hPort) {
   // A job that did not fail has all its pages complete.
   if (!job->failed && !job->booklet->empty()) {
     result = SendBooklet(*job, pagesStarted);
+  } else if (!job->document->Empty()) {
+    result = !job->failed && EndDocumentJob(*job);
   } else if (pagesStarted > 0) {
     result = job->pageSender->SendEnd(PagesToAnnounce(*job));
   }

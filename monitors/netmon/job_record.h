@@ -29,6 +29,7 @@ inline constexpr std::size_t kDatatypeLimit = 17;
 inline constexpr std::size_t kComputerNameLimit = 39;
 
 class PageCutter;
+class TiffDocument;
 
 // Made by StartDocPort and released by DropJob; in between the port record
 // holds it (pIniJob). The record owns its printer handle, its libraries and
@@ -69,6 +70,8 @@ struct IniJob {
   std::unique_ptr<k460::monitor::BookletPages> booklet;
   std::unique_ptr<PageEncoder> pageEncoder;
   std::unique_ptr<PageSender> pageSender;
+  // The pages of a fax or TIFF job, in one TIFF file until EndDocPort.
+  std::unique_ptr<TiffDocument> document;
   std::unique_ptr<PageCutter> pageCutter;
 
   IniJob();

@@ -16,8 +16,14 @@ using k460::pagestream::PageRecord;
 using k460::pagestream::RasterDelivery;
 
 PageCutter::PageCutter(PageEncoder& encoder, PageSender& sender, const k460::encoder::EncoderLibrary& library,
-                       bool tracing, k460::monitor::BookletPages& booklet)
-    : encoder_(encoder), sender_(sender), library_(library), tracing_(tracing), booklet_(booklet) {}
+                       bool tracing, k460::monitor::BookletPages& booklet, TiffDocument& document)
+    : printerEncoder_(encoder),
+      sender_(sender),
+      document_(document),
+      encoder_(&encoder),
+      library_(library),
+      tracing_(tracing),
+      booklet_(booklet) {}
 
 PageCutter::~PageCutter() { EndPageFiles(); }
 
@@ -30,13 +36,8 @@ RasterDelivery PageCutter::OnPageStart(const PageRecord& page) {
   error_ = ERROR_SUCCESS;
   sendFailed_ = false;
   holding_ = false;
-  // Fax and TIFF jobs take other roads that this port does not offer: such
-  // a page ends the job.
-  if (page.kind != PageKind::kPrinter) {
-    Fail(ERROR_NOT_SUPPORTED);
-    return RasterDelivery::Refuse();
-  }
-  if (page.header.MultPagePrint == k460::pagestream::kMultPageBooklet) return HoldBookletPage(page);
+  if (!ChooseRoad(page)) return RasterDelivery::Refuse();
+  if (!documentPage_ && page.header.MultPagePrint == k460::pagestream::kMultPageBooklet) return HoldBookletPage(page);
   header_ = page.header;
   bmpRotate_ = page.info.BmpRotate;
   if (bmpRotate_ != 0) std::swap(header_.Width, header_.Height);
@@ -62,7 +63,7 @@ RasterDelivery PageCutter::OnPageStart(const PageRecord& page) {
     }
     if (tracing_) turn_.Keep();
   }
-  if (!encoder_.BeginPage({header_.Width, header_.Height, header_.Resolution})) {
+  if (!encoder_->BeginPage({header_.Width, header_.Height, header_.Resolution})) {
     Fail(GetLastError());
     EndPageFiles();
     return RasterDelivery::Refuse();
@@ -71,6 +72,20 @@ RasterDelivery PageCutter::OnPageStart(const PageRecord& page) {
   if (bmpRotate_ != 0) return RasterDelivery::Pieces();
   // Blocks of the same number of rows as the encoder's, in the arriving pitch.
   return RasterDelivery::Blocks(blockBytes_ / rowBytes_ * arrivedRowBytes_);
+}
+
+// Printer pages are encoded into files of their own and sent one by one;
+// fax and TIFF pages join the job's document (the reader gives every page
+// the kind of the job's first one). A page of a kind no driver writes ends
+// the job.
+bool PageCutter::ChooseRoad(const PageRecord& page) {
+  documentPage_ = page.kind != PageKind::kPrinter;
+  encoder_ = &printerEncoder_;
+  if (!documentPage_) return true;
+  if (!document_.Accepts(page.kind)) return Fail(ERROR_NOT_SUPPORTED);
+  document_.Join(page);
+  encoder_ = &document_;
+  return true;
 }
 
 // A booklet page waits in its "Bok" file, turn and all, for the sides. If
@@ -117,14 +132,14 @@ bool PageCutter::OnRaster(const PageRecord&, std::span<const std::uint8_t> raste
 bool PageCutter::EncodeArrivedRows(std::span<const std::uint8_t> rows) {
   const std::uint32_t count = static_cast<std::uint32_t>(rows.size() / arrivedRowBytes_);
   if (arrivedRowBytes_ == rowBytes_) {
-    return encoder_.EncodeRows(rows.data(), count) || Fail(GetLastError());
+    return encoder_->EncodeRows(rows.data(), count) || Fail(GetLastError());
   }
   // Rows padded to 32 bits arrive wider than the encoder's 16-bit rows: the
   // padding is dropped.
   for (std::uint32_t row = 0; row < count; ++row) {
     std::memcpy(&rows_[std::size_t{row} * rowBytes_], &rows[std::size_t{row} * arrivedRowBytes_], rowBytes_);
   }
-  return encoder_.EncodeRows(rows_.data(), count) || Fail(GetLastError());
+  return encoder_->EncodeRows(rows_.data(), count) || Fail(GetLastError());
 }
 
 bool PageCutter::EncodeTurnedPage() {
@@ -140,7 +155,7 @@ bool PageCutter::EncodeTurnedPage() {
     const BOOL turned =
         right ? library_.RotateOut(&state, rows_.data(), count) : library_.LeftRotateOut(&state, rows_.data(), count);
     if (!turned) return Fail(GetLastError());
-    if (!encoder_.EncodeRows(rows_.data(), count)) return Fail(GetLastError());
+    if (!encoder_->EncodeRows(rows_.data(), count)) return Fail(GetLastError());
     done += count;
   }
   return true;
@@ -155,10 +170,12 @@ bool PageCutter::OnPageEnd(const PageRecord& page) {
   }
   bool ok = bmpRotate_ == 0 || EncodeTurnedPage();
   EncodedPage encoded{page.number, page.info, header_, {}};
-  ok = ok && (encoder_.EndPage(&encoded.file) || Fail(GetLastError()));
-  if (!ok) encoder_.DropPage();
+  ok = ok && (encoder_->EndPage(&encoded.file) || Fail(GetLastError()));
+  if (!ok) encoder_->DropPage();
   EndPageFiles();
   if (!ok) return false;
+  // A document's pages wait in its file for the job's end.
+  if (documentPage_) return true;
   if (!sender_.SendPage(encoded)) {
     sendFailed_ = true;
     return Fail(GetLastError());
@@ -169,7 +186,7 @@ bool PageCutter::OnPageEnd(const PageRecord& page) {
 void PageCutter::OnPageDropped(const PageRecord&) {
   if (holding_) booklet_.DropPage();
   holding_ = false;
-  encoder_.DropPage();
+  encoder_->DropPage();
   EndPageFiles();
 }
 

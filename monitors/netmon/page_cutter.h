@@ -4,7 +4,9 @@
 // as they arrive (a page to be turned first collects its raster in a "Rot"
 // file and is read back turned when complete), and hands the finished page
 // to the sending stage. A booklet's pages are held in "Bok" files instead,
-// for the sides sent at the job's end (booklet_send.h).
+// for the sides sent at the job's end (booklet_send.h). The pages of a fax
+// or TIFF job are encoded, turned where they must be, into the job's one
+// TIFF document, which the job's end sends or saves (document_end.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "monitors/common/encoder_library.h"
 #include "monitors/netmon/job_files.h"
 #include "monitors/netmon/page_pipeline.h"
+#include "monitors/netmon/tiff_document.h"
 
 namespace netmon {
 
@@ -24,7 +27,7 @@ class PageCutter final : public k460::pagestream::PageConsumer {
   // `library` turns pages; `tracing` keeps a viewable "Bmt" bitmap of every
   // page; `booklet` holds the pages of a booklet job.
   PageCutter(PageEncoder& encoder, PageSender& sender, const k460::encoder::EncoderLibrary& library, bool tracing,
-             k460::monitor::BookletPages& booklet);
+             k460::monitor::BookletPages& booklet, TiffDocument& document);
   ~PageCutter() override;
 
   k460::pagestream::RasterDelivery OnPageStart(const k460::pagestream::PageRecord& page) override;
@@ -40,13 +43,17 @@ class PageCutter final : public k460::pagestream::PageConsumer {
  private:
   bool Fail(DWORD error);
   k460::pagestream::RasterDelivery HoldBookletPage(const k460::pagestream::PageRecord& page);
+  bool ChooseRoad(const k460::pagestream::PageRecord& page);
   bool EncodeArrivedRows(std::span<const std::uint8_t> rows);
   bool EncodeTurnedPage();
   void StartTrace(const k460::pagestream::PageRecord& page);
   void EndPageFiles();
 
-  PageEncoder& encoder_;
+  PageEncoder& printerEncoder_;
   PageSender& sender_;
+  TiffDocument& document_;
+  PageEncoder* encoder_ = nullptr;  // the page's: the printer page's own file, or the document
+  bool documentPage_ = false;
   const k460::encoder::EncoderLibrary& library_;
   const bool tracing_;
   k460::monitor::BookletPages& booklet_;

@@ -211,10 +211,13 @@ void ReadFax(pugi::xml_node fax, Command* command) {
 }
 
 // "faxauto" = "1" with "userno", "password", "item" and, unless the item is
-// "tmp", "txdoc"; or "faxauto" = "0" alone.
+// "tmp", "txdoc"; or "faxauto" = "0" alone; or no parameters at all: a fax
+// of a driver without the automatic submission, which the user completes
+// on the fax login page.
 void ReadFaxParams(const std::vector<const FormPart*>& params, Command* command) {
   auto& kept = command->faxParams;
   for (const FormPart* part : params) kept.emplace_back(part->name, part->data);
+  if (kept.empty()) return;
   auto value = [&](std::string_view name) -> const std::string* {
     for (auto& [key, text] : kept) {
       if (key == name) return &text;

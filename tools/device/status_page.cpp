@@ -55,7 +55,8 @@ std::string Settings(const DeviceJob& job) {
   if (!job.faxParams.empty()) {
     html += "<tr><th colspan=\"2\">Fax</th></tr>\n";
     for (const auto& [name, value] : job.faxParams) {
-      std::string shown = name == "password" ? std::string(value.size(), '*') : value;
+      // Not even its length shows.
+      std::string shown = name == "password" ? std::string("(hidden)") : value;
       html += "<tr><td>" + HtmlEscape(name) + "</td><td>" + HtmlEscape(shown) + "</td></tr>\n";
     }
   }

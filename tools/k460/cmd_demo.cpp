@@ -2,8 +2,9 @@
 // driver of the suite that is built, each to its own file, prints what each
 // job holds with `k460 dump`; then prints it once more over the whole
 // host-based road (hbgraph, the spooler, the network port monitor) to the
-// emulated device, run in this process, and sends the PCL XL job to the
-// device's raw port; and says where everything is.
+// emulated device, run in this process, faxes it over the same road with
+// faxgraph, and sends the PCL XL job to the device's raw port; and says
+// where everything is.
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "platform/base/host.h"
 #include "platform/base/text.h"
 #include "platform/module/module.h"
+#include "platform/process/message_log.h"
 #include "tools/device/emulator.h"
 #include "tools/k460/commands.h"
 #include "tools/k460/device_road.h"
@@ -91,6 +93,55 @@ bool ReportNewestJob(const std::vector<device::DeviceJob>& newestFirst, const fs
   return job.state == device::JobState::Completed;
 }
 
+// The addresses browsers were opened on, as the message log has them.
+std::vector<std::u16string> BrowserAddresses() {
+  std::vector<std::u16string> addresses;
+  for (const ShownMessage& shown : ReadMessageLog())
+    if (shown.kind == "Browser" && shown.details.count("address")) addresses.push_back(shown.details.at("address"));
+  return addresses;
+}
+
+// The address of a browser opened after the first `known` ones; the
+// program that opens it runs on its own, so this waits up to `seconds`.
+std::u16string OpenedAfter(std::size_t known, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const auto addresses = BrowserAddresses();
+    if (addresses.size() > known) return addresses.back();
+    if (std::chrono::steady_clock::now() > deadline) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// The sample faxed over the same road with the fax driver: the device gets
+// one TIFF file of the pages, and its fax login page is opened (in the
+// message log, as every browser this machine opens).
+bool DemoFax(device::Emulator& emulator, const std::string& sample, const fs::path& jobsFolder) {
+  std::cout << "\nfaxgraph to the device over the network (netmon, one TIFF file, the fax login page):\n";
+  if (!Built("faxgraph")) {
+    std::cout << "  not built yet\n";
+    return true;
+  }
+  const std::size_t before = emulator.core().Jobs().size();
+  const std::size_t browsersBefore = BrowserAddresses().size();
+  PrintOptions options;
+  options.files = {sample};
+  options.driver = "faxgraph";
+  options.device = "127.0.0.1:" + std::to_string(emulator.port());
+  options.quiet = true;
+  if (const int rc = PrintDocuments(options); rc != 0) {
+    std::cout << "  faxing failed (exit code " << rc << ")\n";
+    return false;
+  }
+  const auto jobs = SettledJobs(emulator, before + 1, 10);
+  const bool faxed = ReportNewestJob(jobs, jobsFolder);
+  if (!jobs.empty() && jobs.front().fax)
+    std::cout << "    fax file: " << (jobsFolder / jobs.front().folder / jobs.front().tiff).string() << "\n";
+  const std::u16string opened = OpenedAfter(browsersBefore, 10);
+  std::cout << "    login page opened: " << (opened.empty() ? "none" : Utf16ToUtf8(opened)) << "\n";
+  return faxed && !opened.empty();
+}
+
 // The PCL XL job printed before, sent to the device's raw port as to a
 // network printer's port 9100: its pages become pictures on the status page.
 bool DemoRawPort(device::Emulator& emulator, const fs::path& job, const fs::path& jobsFolder) {
@@ -121,7 +172,7 @@ void KeepRunningForAPerson(const device::Emulator& emulator) {
 // The host-based road to the emulated device, set up as `k460 print
 // --device` does; the printer's port and the HTTP port setting are put back
 // afterwards, as the device does not outlive the demo. Then the PCL XL job
-// to the same device's raw port. Answers whether the device printed both.
+// to the same device's raw port. Answers whether the device printed all.
 bool DemoDeviceRoad(const std::string& sample, const fs::path& out) {
   const RoadSettings before = SaveRoadSettings();
   device::EmulatorOptions settings;
@@ -144,13 +195,14 @@ bool DemoDeviceRoad(const std::string& sample, const fs::path& out) {
   } else {
     received = ReportNewestJob(SettledJobs(emulator, 1, 10), settings.jobsFolder);
   }
+  const bool faxed = DemoFax(emulator, sample, settings.jobsFolder);
   const bool rawPrinted = DemoRawPort(emulator, out / "xlgraph.prn", settings.jobsFolder);
   std::cout << "  status page: " << emulator.url() << "\n  jobs folder: " << settings.jobsFolder.string() << "\n";
   KeepRunningForAPerson(emulator);
   emulator.Stop();
   const bool restored = RestoreRoadSettings(before);
   std::cout << "  device stopped" << (restored ? "" : "; the printer's port could not be put back") << "\n";
-  return received && rawPrinted;
+  return received && faxed && rawPrinted;
 }
 
 int Demo(const std::string& sample) {

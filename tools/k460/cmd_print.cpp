@@ -11,10 +11,12 @@ K460_COMMAND("print", "Print documents (page scripts, PNG/PNM images, PDF) throu
                auto o = std::make_shared<PrintOptions>();
                app.add_option("FILE", o->files, "Documents to print (with --raw: files to send unchanged)")->required();
                app.add_option("-P,--printer", o->printer, "Printer name (see k460 printer list)");
-               app.add_option("--driver", o->driver, "Print with the suite's printer of this driver (xlgraph, hbgraph)");
+               app.add_option("--driver", o->driver,
+                              "Print with the suite's printer of this driver (xlgraph, hbgraph, faxgraph)");
                app.add_option("--output", o->output, "Write the job to this file instead of the printer's port");
                app.add_option("--device", o->device,
-                              "Print to the network device at ADDRESS[:HTTPPORT] through the host-based driver, "
+                              "Print to the network device at ADDRESS[:HTTPPORT] through the host-based driver "
+                              "(or the fax driver with --driver faxgraph), "
                               "setting up its monitor, port and printer");
                app.add_option("-n,--copies", o->copies, "Number of copies");
                // One value per -o or --set, as lp takes them: the files after it stay files.

@@ -42,16 +42,16 @@ bool IsDottedDeviceAddress(std::string_view text) {
   return parts == 4 && !allZero && !allOnes;
 }
 
-bool IsSuiteHostBasedPrinter(const PrinterSetup& printer) {
+bool IsSuitePrinterOf(const PrinterSetup& printer, std::u16string_view driverFile) {
   // The suite's default printers are named after their drivers.
   if (printer.name != printer.driverName) return false;
   auto driver = FindDriver(printer.driverName);
-  return driver && EqualsNoCase(driver->driverFile, u"hbgraph.dll");
+  return driver && EqualsNoCase(driver->driverFile, driverFile);
 }
 
-std::optional<PrinterSetup> FindSuiteHostBasedPrinter() {
+std::optional<PrinterSetup> FindSuitePrinterOf(std::u16string_view driverFile) {
   for (const auto& printer : ListPrinters())
-    if (IsSuiteHostBasedPrinter(printer)) return printer;
+    if (IsSuitePrinterOf(printer, driverFile)) return printer;
   return std::nullopt;
 }
 
@@ -146,7 +146,8 @@ std::optional<DeviceTarget> ParseDeviceTarget(const std::string& text, std::stri
   return target;
 }
 
-std::optional<DeviceRoad> SetUpDeviceRoad(const DeviceTarget& target, std::string& problem) {
+std::optional<DeviceRoad> SetUpDeviceRoad(const DeviceTarget& target, std::string& problem,
+                                          std::u16string_view driverFile) {
   // Every step checks and then changes (the port is handed to the monitor
   // through the shared Install key): processes setting up at once on the
   // same machine take turns.
@@ -164,14 +165,14 @@ std::optional<DeviceRoad> SetUpDeviceRoad(const DeviceTarget& target, std::strin
   road.port = kNetworkPortPrefix + address;
   if (!EnsurePort(address, road.port, problem)) return std::nullopt;
 
-  auto printer = FindSuiteHostBasedPrinter();
+  auto printer = FindSuitePrinterOf(driverFile);
   if (!printer) {
     // Removed since: an installer puts the suite's printers back.
     InstallSuiteDefaults();
-    printer = FindSuiteHostBasedPrinter();
+    printer = FindSuitePrinterOf(driverFile);
   }
   if (!printer) {
-    problem = "cannot install the suite's host-based printer";
+    problem = "cannot install the suite's printer of " + Utf16ToUtf8(driverFile);
     return std::nullopt;
   }
   road.printer = printer->name;
@@ -193,10 +194,9 @@ std::optional<DeviceRoad> SetUpDeviceRoad(const DeviceTarget& target, std::strin
 
 RoadSettings SaveRoadSettings() {
   RoadSettings settings;
-  if (auto printer = FindSuiteHostBasedPrinter()) {
-    settings.printer = printer->name;
-    settings.port = printer->portName;
-  }
+  for (std::u16string_view driverFile : kNetworkDriverFiles)
+    if (auto printer = FindSuitePrinterOf(driverFile))
+      settings.printerPorts.emplace_back(printer->name, printer->portName);
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kHttpPortKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return settings;
   DWORD type = 0, size = 0;
@@ -213,7 +213,8 @@ RoadSettings SaveRoadSettings() {
 
 bool RestoreRoadSettings(const RoadSettings& settings) {
   std::string problem;
-  bool ok = !settings.printer || SetPrinterPort(*settings.printer, *settings.port, problem);
+  bool ok = true;
+  for (const auto& [printer, port] : settings.printerPorts) ok = SetPrinterPort(printer, port, problem) && ok;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHttpPortKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
       ERROR_SUCCESS)

@@ -8,6 +8,7 @@
 
 #include "driver/pcl/printer_common/settings/job_settings.h"
 #include "driver/winnt/printer/src/common/host_devmode.h"
+#include "driver/winnt/printer/src/common/host_variant.h"
 #include "platform/base/text.h"
 #include "tools/print/host_options.h"
 #include "tools/print/option_table.h"
@@ -20,14 +21,17 @@ using OptionTableOf = const print::OptionTable<Record>& (*)();
 
 // The device mode a driver takes from the host, given by the option table
 // that sets it: none (the driver prints with its own defaults and takes no
-// options), the PCL drivers' JobSettings or the host-based driver's
-// HostDevMode.
+// options), the PCL drivers' JobSettings or the host-based and fax
+// drivers' HostDevMode.
 using DriverSettings =
     std::variant<std::monostate, OptionTableOf<JobSettings>, OptionTableOf<hostsettings::HostDevMode>>;
 
 struct PrintDriverNeeds {
   std::u16string_view library;  // the driver file its printers name
   DriverSettings settings;
+  // Which of the two drivers built from the host-based sources takes the
+  // HostDevMode: their papers, resolutions and finishing differ.
+  hostsettings::HostVariant hostVariant = hostsettings::HostVariant::kHostBased;
 };
 
 // The needs of the driver `library` (without regard to case); a driver
@@ -37,6 +41,7 @@ inline const PrintDriverNeeds& NeedsOfDriver(std::u16string_view library) {
       {u"xlgraph.dll", &print::PclOptionTable},
       {u"p5graph.dll", &print::PclOptionTable},
       {u"hbgraph.dll", &print::HostOptionTable},
+      {u"faxgraph.dll", &print::HostOptionTable, hostsettings::HostVariant::kFax},
   };
   static const PrintDriverNeeds kUnknown{};
   for (const PrintDriverNeeds& driver : kDrivers) {

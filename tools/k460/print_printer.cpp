@@ -8,12 +8,13 @@
 namespace k460::tool {
 namespace {
 
-// What --device goes with: the suite's host-based printer and its port.
+// What --device goes with: the suite's host-based or fax printer and its port.
 std::string DeviceOptionConflict(const PrintOptions& o) {
   if (!o.output.empty()) return "--device sends the job to the device; it cannot go with --output";
-  if (!o.printer.empty()) return "--device prints through the suite's host-based printer; it cannot go with --printer";
-  if (!o.driver.empty() && o.driver != "hbgraph")
-    return "--device needs the host-based driver (--driver hbgraph), not " + o.driver;
+  if (!o.printer.empty())
+    return "--device prints through the suite's host-based or fax printer; it cannot go with --printer";
+  if (!o.driver.empty() && o.driver != "hbgraph" && o.driver != "faxgraph")
+    return "--device needs the host-based or the fax driver (--driver hbgraph or faxgraph), not " + o.driver;
   return "";
 }
 
@@ -67,7 +68,8 @@ int UseDeviceRoad(PrintOptions& o) {
     std::cerr << "k460 print: " << problem << "\n";
     return kExitBadInput;
   }
-  auto road = SetUpDeviceRoad(*target, problem);
+  const std::string driver = o.driver.empty() ? "hbgraph" : o.driver;
+  auto road = SetUpDeviceRoad(*target, problem, Utf8ToUtf16(driver + ".dll"));
   if (!road) {
     std::cerr << "k460 print: " << problem << "\n";
     return kExitSetup;
@@ -77,7 +79,7 @@ int UseDeviceRoad(PrintOptions& o) {
               << (target->httpPort ? "" : " (the machine's setting)") << ", on " << Utf16ToUtf8(road->port)
               << " through \"" << Utf16ToUtf8(road->printer) << "\"\n";
   o.printer = Utf16ToUtf8(road->printer);
-  o.driver = "hbgraph";
+  o.driver = driver;
   return 0;
 }
 

@@ -1,7 +1,7 @@
 // The printer a job of `k460 print` goes to, whatever it carries (pages
 // drawn by a driver, or a file's bytes unchanged): a printer by name, the
-// suite's printer of a driver, or the host-based printer on the road to a
-// network device; how printing stops; and what the spooler recorded of a
+// suite's printer of a driver, or the host-based or fax printer on the road
+// to a network device; how printing stops; and what the spooler recorded of a
 // job once it left.
 #pragma once
 

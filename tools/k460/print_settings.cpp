@@ -12,6 +12,7 @@
 #include "driver/winnt/printer/src/common/incoming_devmode.h"
 #include "driver/winnt/printer/src/common/settings_loading.h"
 #include "platform/base/text.h"
+#include "tools/k460/fax_options.h"
 
 namespace k460::tool {
 namespace {
@@ -121,17 +122,17 @@ JobDevMode PclJobDevMode(const print::OptionTable<JobSettings>& table, const std
 // What the driver itself prints with: its settings for the printer (the
 // printer data or the defaults) with the printer's stored device mode over
 // them, built into a device mode as its user interface builds one.
-HostDevMode HostDefaultDevMode(HANDLE printer) {
+HostDevMode HostDefaultDevMode(HANDLE printer, hostsettings::HostVariant variant) {
   const std::vector<std::uint8_t> stored = PrinterDevMode(printer);
-  const hostsettings::RendererSettings loaded =
-      hostsettings::LoadRendererSettings(printer, stored, hostsettings::HostVariant::kHostBased);
+  const hostsettings::RendererSettings loaded = hostsettings::LoadRendererSettings(printer, stored, variant);
   return hostsettings::BuildHostDevMode(loaded.settings, loaded.papers, loaded.forms, loaded.countryCode);
 }
 
 JobDevMode HostJobDevMode(const print::OptionTable<HostDevMode>& table, const std::string& driver, HANDLE printer,
-                          const PrintOptions& o, const PagePaper& page) {
-  HostDevMode devMode = HostDefaultDevMode(printer);
+                          hostsettings::HostVariant variant, const PrintOptions& o, const PagePaper& page) {
+  HostDevMode devMode = HostDefaultDevMode(printer, variant);
   const HostChoices choices = ApplyOptions(devMode, table, driver, o, page);
+  if (variant == hostsettings::HostVariant::kFax) RefuseWhatTheFaxDriverLacks(devMode, driver);
   JobDevMode job{std::vector<std::uint8_t>(hostsettings::kHostDevModeSize), print::HostPageGeometry(devMode)};
   hostsettings::StoreHostDevMode(devMode, std::span<std::uint8_t, hostsettings::kHostDevModeSize>(job.bytes));
   return WithChoices(std::move(job), choices);
@@ -151,7 +152,9 @@ JobDevMode MakeJobDevMode(const PrintDriverNeeds& driver, HANDLE printer, const 
       Overloaded{
           [&](std::monostate) { return DriverDefaultDevMode(); },
           [&](OptionTableOf<JobSettings> table) { return PclJobDevMode(table(), name, printer, setup, o, page); },
-          [&](OptionTableOf<HostDevMode> table) { return HostJobDevMode(table(), name, printer, o, page); },
+          [&](OptionTableOf<HostDevMode> table) {
+            return HostJobDevMode(table(), name, printer, driver.hostVariant, o, page);
+          },
       },
       driver.settings);
 }

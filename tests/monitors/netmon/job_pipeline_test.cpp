@@ -346,19 +346,6 @@ TEST_F(NetmonJobTest, AJobThatCannotStartGivesBackWhatItTookAndLeavesThePortFree
   EXPECT_EQ(Conversation(), (V{"CREATE", "DATA", "END"}));
 }
 
-TEST_F(NetmonJobTest, AFaxJobOnThisPortEndsWithAPrintError) {
-  auto fax = pagestream::testing::MakePage(pagestream::PI_DEVID_FAX, 96, 64);
-  EXPECT_FALSE(PrintStream(pagestream::testing::EncodeRecord(fax)));
-  EXPECT_EQ(Conversation(true), V{});
-  const auto jobs = FinishedJobs();
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(Count(jobs[0].controls, JOB_CONTROL_CANCEL), 1);
-  const auto shown = ProgramMessages(1);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, u"印刷エラーが発生しました。");
-  EXPECT_EQ(LeftoverFiles(), V{});
-}
-
 TEST_F(NetmonJobTest, AJobNeverEndedGoesWithItsPortAndLeavesNothing) {
   auto page = pagestream::testing::MakePage(kPrinterDevId, 96, 64);
   page.info.BmpRotate = 1;  // its raster is collected in a file

@@ -108,7 +108,8 @@ class PageCutterTest : public NetmonTest {
     return count;
   }
   std::size_t Feed(const std::vector<std::uint8_t>& stream, std::size_t piece) {
-    netmon::PageCutter cutter(encoder, sender, *library, false, booklet);
+    netmon::TiffDocument document(*library);
+    netmon::PageCutter cutter(encoder, sender, *library, false, booklet, document);
     PageStreamReader reader;
     const std::size_t used = FeedInPieces(reader, stream, cutter, piece);
     reader.Finish(cutter);
@@ -183,18 +184,29 @@ TEST_F(PageCutterTest, TurnedPagesAreToldTheTurnedSizeAndTurnedByDirection) {
   EXPECT_EQ(LeftoverFiles(), 0);
 }
 
-TEST_F(PageCutterTest, PagesThisPortCannotTakeEndTheStream) {
-  TestPage fax = MakePage(pagestream::PI_DEVID_FAX, 40, 10);
-  TestPage tiff = MakePage(pagestream::PI_DEVID_TIF, 40, 10);
-  for (const TestPage* page : {&fax, &tiff}) {
+TEST_F(PageCutterTest, FaxAndTiffPagesGoIntoTheJobsDocumentNotToTheSender) {
+  for (std::int32_t devId : {pagestream::PI_DEVID_FAX, pagestream::PI_DEVID_FAX2, pagestream::PI_DEVID_TIF}) {
+    SCOPED_TRACE("DevId " + std::to_string(devId));
     encoder = {};
     sender = {};
-    const auto stream = EncodeRecord(*page);
-    EXPECT_LT(Feed(stream, 4096), stream.size());
-    EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    std::vector<std::uint8_t> stream;
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+      const auto bytes = EncodeRecord(MakePage(devId, 40, 10, seed));
+      stream.insert(stream.end(), bytes.begin(), bytes.end());
+    }
+    netmon::TiffDocument document(*library);
+    netmon::PageCutter cutter(encoder, sender, *library, false, booklet, document);
+    PageStreamReader reader;
+    EXPECT_EQ(FeedInPieces(reader, stream, cutter, 7), stream.size());
+    reader.Finish(cutter);
+    EXPECT_EQ(cutter.error(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(document.pages(), 3u);
+    EXPECT_EQ(document.IsFax(), devId != pagestream::PI_DEVID_TIF);
+    EXPECT_NE(document.name().find(devId == pagestream::PI_DEVID_TIF ? u"\\Tif" : u"\\Fax"), std::u16string::npos);
     EXPECT_TRUE(encoder.pages.empty());
     EXPECT_TRUE(sender.pages.empty());
   }
+  EXPECT_EQ(LeftoverFiles(), 0) << "a document nobody sent goes with its job";
 }
 
 TEST_F(PageCutterTest, BookletPagesAreHeldInTheirFilesAsTheyCame) {

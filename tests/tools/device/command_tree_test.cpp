@@ -90,6 +90,13 @@ std::vector<TreeCase> Cases() {
          return hCmd;
        }, "", "600",
        true},
+      {"CreateFaxWithoutFaxParameters",
+       [](const NetworkLibrary& lib, DWORD) {
+         HANDLE hCmd = lib.Create(kCommandKeyTable);
+         BuildCreateFax(lib, hCmd, 2, false, "", false);
+         return hCmd;
+       },
+       "", "600", true},
       // Refusals: what the device holds against the tree.
       {"MisspeltElement",
        [](const NetworkLibrary& lib, DWORD) {

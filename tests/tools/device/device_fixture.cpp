@@ -66,10 +66,12 @@ void BuildPrintCommand(const CommandFunctions& f, HANDLE hCmd, const std::string
   f.End(hCmd);
 }
 
-void BuildCreateFax(const CommandFunctions& f, HANDLE hCmd, LONG fileSizeKb, bool faxAuto, const std::string& item) {
+void BuildCreateFax(const CommandFunctions& f, HANDLE hCmd, LONG fileSizeKb, bool faxAuto, const std::string& item,
+                    bool params) {
   f.Clear(hCmd);
   f.SetMode(hCmd, MCMD_MODE_JOB);
-  if (faxAuto) {
+  if (!params) {
+  } else if (faxAuto) {
     f.AddParamString(hCmd, "faxauto", "1");
     f.AddParamString(hCmd, "userno", "0002");
     f.AddParamString(hCmd, "password", "secret");

@@ -50,7 +50,10 @@ struct Exchange {
 void BuildPrintCommand(const CommandFunctions& f, HANDLE hCmd, const std::string& command, DWORD serviceId,
                        LONG pageNumber, const PageSetup& page, bool network = true);
 // CREATE FAX with its FILESIZE and the automatic fax parameters.
-void BuildCreateFax(const CommandFunctions& f, HANDLE hCmd, LONG fileSizeKb, bool faxAuto, const std::string& item);
+// Without `params`, no fax parameter at all: a fax of a driver without the
+// automatic submission (DevId 1).
+void BuildCreateFax(const CommandFunctions& f, HANDLE hCmd, LONG fileSizeKb, bool faxAuto, const std::string& item,
+                    bool params = true);
 
 // The element outline of an XML document: "JOB(COMMAND=X TYPE=Y PARAM(...))".
 std::string Outline(const std::string& xml);

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <regex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ constexpr char16_t kPortsKey[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Velkaro Ar+Vento2 Port Monitor\\Ports";
 constexpr char16_t kCommonKey[] = u"Software\\Velkaro\\Ar+Vento\\Common";
 constexpr char16_t kHostBasedPrinter[] = u"Velkaro Ar+Vento2 K-410/460";
+constexpr char16_t kFaxPrinter[] = u"Velkaro Ar+Vento2 K-410/460Fax";
 
 // A REG_SZ value under HKEY_LOCAL_MACHINE, read as this machine's hive has it.
 std::optional<std::string> RegistryText(const char16_t* keyPath, const char16_t* name) {
@@ -101,14 +103,15 @@ DecodedPage DecodePng(const std::filesystem::path& file) {
 // PCL XL job) show the same shapes in the same places: seen at 1/16 of the
 // resolution (16 x 16 pixels averaged), with the host-based sheet's margin
 // (its raster is a little larger than the paper and centred on it) cut off.
-void ExpectTheSamePictures(const std::filesystem::path& jobs) {
+// `first` and `second`: the device jobs' places in the jobs folder's order.
+void ExpectTheSamePictures(const std::filesystem::path& jobs, std::size_t first, std::size_t second) {
   std::vector<std::filesystem::path> folders;
   for (const auto& entry : std::filesystem::directory_iterator(jobs))
     if (entry.is_directory()) folders.push_back(entry.path());
   std::sort(folders.begin(), folders.end());
-  ASSERT_EQ(folders.size(), 2u);
-  DecodedPage sheet = DecodePng(folders[0] / "page-001.png");
-  DecodedPage page = DecodePng(folders[1] / "page-001.png");
+  ASSERT_GT(folders.size(), std::max(first, second));
+  DecodedPage sheet = DecodePng(folders[first] / "page-001.png");
+  DecodedPage page = DecodePng(folders[second] / "page-001.png");
   ASSERT_EQ(sheet.error, "");
   ASSERT_EQ(page.error, "");
   ASSERT_GE(sheet.width, page.width);
@@ -183,7 +186,8 @@ TEST_F(PrintDeviceTest, BadDeviceArgumentsAreRefusedBeforeAnythingIsSetUp) {
       {"--device 192.168.1.10:80x", "bad HTTP port \"80x\""},
       {"--device 192.168.1.10:+80", "bad HTTP port \"+80\""},
       {"--device 192.168.1.10:80:81", "bad HTTP port \"80:81\""},
-      {"--device 192.168.1.10 --driver xlgraph", "--device needs the host-based driver (--driver hbgraph), not xlgraph"},
+      {"--device 192.168.1.10 --driver xlgraph",
+       "--device needs the host-based or the fax driver (--driver hbgraph or faxgraph), not xlgraph"},
       {"--device 192.168.1.10 --output " + (root() / "job.prn").string(), "cannot go with --output"},
       {"--device 192.168.1.10 --printer 'Velkaro Ar+Vento2 K-410/460'", "cannot go with --printer"},
   };
@@ -294,18 +298,24 @@ TEST_F(PrintDeviceTest, TextReachesTheDevicesPages) {
   EXPECT_GT(second.BlackWithin(0, pageTop, second.width, second.height), 100000);
 }
 
-TEST_F(PrintDeviceTest, DemoPrintsBothRoadsToItsOwnDeviceAndPutsThePrinterBack) {
+TEST_F(PrintDeviceTest, DemoPrintsEveryRoadToItsOwnDeviceAndPutsThePrintersBack) {
   ProgramRun run = K460("demo < /dev/null");  // no terminal: the demo does not wait
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("device job 1: 2 page(s), COMPLETED"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("jobs folder: " + (root() / "demo" / "device").string()), std::string::npos) << run.output;
   EXPECT_TRUE(std::filesystem::exists(root() / "demo" / "hbgraph.prn"));  // the file jobs are still there
-  // The PCL XL job went to the device's raw port and was drawn there.
+  // The fax went over the same road as one TIFF file, and its login page opened.
   EXPECT_NE(run.output.find("device job 2: 2 page(s), COMPLETED"), std::string::npos) << run.output;
-  ExpectTheSamePictures(root() / "demo" / "device");
-  // The device is gone: the printer is back on its file port and the
+  EXPECT_TRUE(std::regex_search(run.output, std::regex("login page opened: http://127\\.0\\.0\\.1:[0-9]+/"
+                                                       "FAXLOGIN\\.HTM\\?SERVICE=[0-9a-f]{8}\n")))
+      << run.output;
+  // The PCL XL job went to the device's raw port and was drawn there.
+  EXPECT_NE(run.output.find("device job 3: 2 page(s), COMPLETED"), std::string::npos) << run.output;
+  ExpectTheSamePictures(root() / "demo" / "device", 0, 2);
+  // The device is gone: the printers are back on their file port and the
   // machine has no HTTP port setting, as before.
   EXPECT_EQ(PrinterPort(kHostBasedPrinter), "FILE:");
+  EXPECT_EQ(PrinterPort(kFaxPrinter), "FILE:");
   EXPECT_FALSE(RegistryText(kCommonKey, u"HttpPort"));
 }
 

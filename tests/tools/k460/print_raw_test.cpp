@@ -259,7 +259,7 @@ TEST_F(PrintRawTest, RefusalsNameTheirReasonAndSendNothing) {
       {"--raw " + good + " " + At("pipe"), 2, At("pipe") + ": is not a regular file (a FIFO)"},
       {"--raw --output " + At("sent.prn") + " " + good + " " + good, 2, "give one file"},
       {"--raw -P 'No Such Printer' " + good, 2, "no printer \"No Such Printer\""},
-      {"--raw --device 127.0.0.1 --driver xlgraph " + good, 2, "--device needs the host-based driver"},
+      {"--raw --device 127.0.0.1 --driver xlgraph " + good, 2, "--device needs the host-based or the fax driver"},
       {"--raw --device 127.0.0.1.5 " + good, 2, "bad device address"},
       {"--raw " + good, 4, "the job for " + good + " could not be started: Access is denied (error 5)",
        "K460_FAULTS=StartDocPrinterW:0:1:5 "},

@@ -192,6 +192,49 @@ TEST_F(PrintCommandTest, HostBasedOptionsReachThePageRecords) {
   }
 }
 
+// The fax driver takes the host-based driver's options where it has what
+// they ask for, and refuses the rest by name instead of faxing something else.
+TEST_F(PrintCommandTest, FaxDriverOptionsReachThePageRecordsAndWhatItLacksIsRefused) {
+  struct Case {
+    std::string options;
+    std::map<std::string, std::string> fields;
+  };
+  const Case printed[] = {
+      {"", {{"DevId", "4(fax2)"}, {"Resolution", "200"}, {"Width", "1728"}, {"Height", "2276"}, {"Paper", "A4"}}},
+      {"-o landscape", {{"Width", "2276"}, {"Height", "1728"}, {"BmpRotate", "1"}, {"Orient", "PORTRAIT"}}},
+      {"-o media=B4 -o resolution=600dpi", {{"Paper", "B4"}, {"Resolution", "600"}, {"Width", "6144"}}},
+      {"-n 99 -o media=Ledger", {{"CopyNum", "99"}, {"Paper", "LEDGER"}, {"Width", "2432"}}},
+  };
+  for (const auto& c : printed) {
+    SCOPED_TRACE(c.options);
+    CommandRun run =
+        K460("print -q --driver faxgraph --output " + Output() + " " + c.options + " " + Sample("sample.k460"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    CommandRun dump = K460("dump " + Output());
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    const auto pages = PageFields(dump.output);
+    ASSERT_EQ(pages.size(), 2u) << dump.output;
+    for (const auto& page : pages)
+      for (const auto& [name, value] : c.fields) EXPECT_EQ(page.count(name) ? page.at(name) : "(none)", value) << name;
+  }
+  const Case refused[] = {
+      {"-o resolution=300dpi", {{"says", "faxes at 200, 400 or 600 dpi, not 300"}}},
+      {"--set dmPaperSize=256", {{"says", "has no paper of this size (paper code 256)"}}},
+      {"-n 150", {{"says", "sends at most 99 copies, not 150"}}},
+      {"-o staple=top-left", {{"says", "neither staples nor punches"}}},
+      {"-o booklet=A4", {{"says", "prints no booklets"}}},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.options);
+    std::remove(Output().c_str());
+    CommandRun run =
+        K460("print -q --driver faxgraph --output " + Output() + " " + c.options + " " + Sample("sample.k460"));
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("faxgraph.dll " + c.fields.at("says")), std::string::npos) << run.output;
+    EXPECT_FALSE(std::ifstream(Output()).good()) << "nothing is faxed";
+  }
+}
+
 TEST_F(PrintCommandTest, HostBasedDriverWritesOneSheetPerPageWithWhatWasDrawn) {
   struct Case {
     std::string file;

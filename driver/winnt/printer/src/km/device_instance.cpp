@@ -40,6 +40,7 @@ PlacementInputs HbDevice::Placement() const {
   p.pagePrintable = geometry.pagePrintable;
   p.margin = geometry.margin;
   p.surface = geometry.surface;
+  p.layout = geometry.layout;
   return p;
 }
 

@@ -37,7 +37,10 @@ struct DeviceGeometry {
   bool sheetTurn = false;          // the sheet's paper side is turned by the device
   std::int32_t sheetPaper = 0;     // device code
   PixelSize sheetPaperSize;        // the sheet's paper in pixels, in the sheet's orientation
-  PixelSize surface;               // multiples of 32 pixels
+  PixelSize surface;               // multiples of 32 pixels (fax: the raster sizes)
+  PixelSize layout;                // where pages are centred when not the surface (fax: the paper)
+  std::int32_t placeX = 108;       // the printable area's place on the raster sent (e, l)
+  std::int32_t placeY = 108;
   std::int32_t bytesPerRow = 0;
   std::size_t sheetBytes = 0;
   std::int32_t pagePaper = 0;      // device code of the logical page's paper

@@ -54,9 +54,11 @@ void ComputeGeometry(HbDevice& d) {
   g.margin = MarginPixels(g.r);
   g.jobLandscape = d.devMode.dm.dmOrientation == 2;
 
+  const SheetSizing sizing = Profile().sizing;
+  const auto paperPixels = [&](const hostsettings::PaperSide& side) { return SidePixelsOf(side, g.r, sizing).paper; };
   const PaperEntry& page = d.papers[static_cast<std::size_t>(d.settings.hsPaperIndex)];
   g.pagePaper = page.deviceCode;
-  const PixelSize pagePaper = PaperSize(page.Side(g.jobLandscape), g.r);
+  const PixelSize pagePaper = paperPixels(page.Side(g.jobLandscape));
   g.pagePrintable = {std::max(1, pagePaper.width - 2 * g.margin), std::max(1, pagePaper.height - 2 * g.margin)};
 
   // Once the document has a page, its sheets keep the first page's paper and orientation.
@@ -65,9 +67,15 @@ void ComputeGeometry(HbDevice& d) {
   const PaperEntry& sheet = PaperOfDeviceCode(d, g.sheetPaper);
   const hostsettings::PaperSide& side = sheet.Side(g.sheetLandscape);
   g.sheetTurn = side.turn != 0;
-  g.sheetPaperSize = PaperSize(side, g.r);
-  g.surface = SurfaceSize(side, g.r);
-  g.bytesPerRow = g.surface.width / 8;
+  const SidePixels sheetPixels = SidePixelsOf(side, g.r, sizing);
+  g.sheetPaperSize = sheetPixels.paper;
+  g.surface = sheetPixels.surface;
+  if (sizing == SheetSizing::kRasterTable) g.layout = g.sheetPaperSize;
+  g.placeX = sheetPixels.placeX;
+  g.placeY = sheetPixels.placeY;
+  // Rows padded to 32 bits, as both monitors read them: most fax raster
+  // widths are no multiple of 32 (A4 landscape at 200 dpi is 2276 pixels).
+  g.bytesPerRow = (g.surface.width + 31) / 32 * 4;
   g.sheetBytes = static_cast<std::size_t>(g.bytesPerRow) * static_cast<std::size_t>(g.surface.height);
 
   ScaleInputs s;
@@ -79,8 +87,8 @@ void ComputeGeometry(HbDevice& d) {
   s.jobLandscape = g.jobLandscape;
   s.firstLandscape = doc.first ? doc.first->orientation == 2 : g.jobLandscape;
   s.samePaperAsFirst = !doc.first || doc.first->windowsPaper == d.devMode.dm.dmPaperSize;
-  s.sheetPaper = PaperSize(PaperOfDeviceCode(d, job.outputPaper).portrait, g.r);
-  s.firstSheetPaper = doc.first ? PaperSize(PaperOfDeviceCode(d, doc.first->sheetPaper).portrait, g.r) : s.sheetPaper;
+  s.sheetPaper = paperPixels(PaperOfDeviceCode(d, job.outputPaper).portrait);
+  s.firstSheetPaper = doc.first ? paperPixels(PaperOfDeviceCode(d, doc.first->sheetPaper).portrait) : s.sheetPaper;
   s.pagePrintable = g.pagePrintable;
   g.scale = ComputeScale(s);
   g.grid = PlacementGrid(s);

@@ -55,7 +55,7 @@ HalftoneTables g_tables = BuiltInTables();
 }  // namespace
 
 void LoadHalftone(const DitherInputs& inputs) {
-  g_tables.active = ChooseThresholdSet(inputs);
+  g_tables.active = ChooseThresholdSet(inputs, Profile().thresholds);
   RebuildHalftone();
 }
 

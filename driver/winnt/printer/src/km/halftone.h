@@ -42,9 +42,9 @@ struct DitherMatrix {
   const std::uint8_t* RowFor(int y) const { return cells + (y % rows) * width; }
 };
 
-// Loads the threshold set for a device being enabled: the printer data's
-// set and contrast when both are there, else the built-in set with the
-// job's density; the density shift is applied to a fresh copy every time.
+// Loads the threshold set for a device being enabled, as the library's
+// profile chooses it (see ChooseThresholdSet); any density shift is applied
+// to a fresh copy every time.
 // Rebuilds the matrix and the pattern table.
 void LoadHalftone(const DitherInputs& inputs);
 // Rebuilds the expanded matrix and the pattern table from the active set.

@@ -33,10 +33,11 @@ PageView LogicalPageView(std::int32_t logicalPage, const PlacementInputs& in) {
   const std::int32_t pages = std::max(1, in.pagesPerSheet);
   const std::int32_t k = (std::max(1, logicalPage) - 1) % pages;
   const std::int32_t b = CellIndex(k, in.order, in.grid, pages);
-  const std::int64_t cellWidth = surface.width / v;
-  const std::int64_t cellHeight = surface.height / w;
-  std::int64_t x = (surface.width - std::int64_t{v} * (m + 2 * in.margin)) / v / 2 + cellWidth * (b % v);
-  std::int64_t y = (surface.height - std::int64_t{w} * (t + 2 * in.margin)) / w / 2 + cellHeight * (b / v);
+  const PixelSize layout = in.layout.width > 0 && in.layout.height > 0 ? in.layout : surface;
+  const std::int64_t cellWidth = layout.width / v;
+  const std::int64_t cellHeight = layout.height / w;
+  std::int64_t x = (layout.width - std::int64_t{v} * (m + 2 * in.margin)) / v / 2 + cellWidth * (b % v);
+  std::int64_t y = (layout.height - std::int64_t{w} * (t + 2 * in.margin)) / w / 2 + cellHeight * (b / v);
   x = std::clamp<std::int64_t>(x, 0, surface.width);
   y = std::clamp<std::int64_t>(y, 0, surface.height);
   // The first scan line starts on the byte nearest the origin.

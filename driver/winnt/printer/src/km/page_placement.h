@@ -17,6 +17,10 @@ struct PlacementInputs {
   PixelSize pagePrintable;     // the logical page's printable size, unscaled
   std::int32_t margin = 0;
   PixelSize surface;           // the sheet's surface
+  // What the cells divide and the pages are centred in: the surface when
+  // empty. The fax raster offsets already centre the paper on the fax line,
+  // so there it is the sheet's paper.
+  PixelSize layout;
 };
 
 // The cell (0 = upper left, across) of the k-th page of a sheet (k from 0).

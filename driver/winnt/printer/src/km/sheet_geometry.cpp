@@ -22,6 +22,19 @@ PixelSize SurfaceSize(const hostsettings::PaperSide& side, std::int32_t r) {
   return {SurfacePixels(side.width, r), SurfacePixels(side.length, r)};
 }
 
+SidePixels SidePixelsOf(const hostsettings::PaperSide& side, std::int32_t r, SheetSizing sizing) {
+  if (sizing == SheetSizing::kMetric) {
+    const std::int32_t margin = MarginPixels(r);
+    return {PaperSize(side, r), SurfaceSize(side, r), margin, margin};
+  }
+  // The raster sizes are what the fax device takes (its line widths across
+  // the page): not rounded, rows are padded instead.
+  return {{r * side.widthInch, r * side.lengthInch},
+          {r * side.rasterWidth, r * side.rasterLength},
+          r * side.offsetX,
+          r * side.offsetY};
+}
+
 Grid GridOf(std::int32_t pagesPerSheet, bool landscape) {
   switch (pagesPerSheet) {
     case 2: return landscape ? Grid{1, 2} : Grid{2, 1};

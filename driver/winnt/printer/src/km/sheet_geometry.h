@@ -1,12 +1,14 @@
 // Pixel geometry of the sheet and the logical page: paper sizes, the
-// rendering surface (rounded up to 32 pixels), margins, the n-up grid and
-// the scale that fits a logical page into its cell of the sheet.
+// rendering surface (rounded up to 32 pixels, or the fax raster sizes),
+// margins and the raster's place on the paper, the n-up grid and the scale
+// that fits a logical page into its cell of the sheet.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "driver/winnt/printer/src/common/paper_table.h"
+#include "driver/winnt/printer/src/km/driver_profile.h"
 
 namespace k460::hbgraph {
 
@@ -27,6 +29,18 @@ std::int32_t SurfacePixels(std::int32_t tenthMm, std::int32_t r);
 std::int32_t MarginPixels(std::int32_t r);
 PixelSize PaperSize(const hostsettings::PaperSide& side, std::int32_t r);
 PixelSize SurfaceSize(const hostsettings::PaperSide& side, std::int32_t r);
+
+// One side of a paper in pixels, as a driver profile sizes it: the paper,
+// the surface the page is drawn on, and where the printable area goes on
+// the raster the device receives (e and l of the raster composition).
+struct SidePixels {
+  PixelSize paper;
+  PixelSize surface;
+  std::int32_t placeX = 0;
+  std::int32_t placeY = 0;
+  bool operator==(const SidePixels&) const = default;
+};
+SidePixels SidePixelsOf(const hostsettings::PaperSide& side, std::int32_t r, SheetSizing sizing);
 
 // Two and eight pages per sheet lie on the sheet turned by 90 degrees.
 constexpr bool TurnsSheet(std::int32_t pagesPerSheet) { return pagesPerSheet == 2 || pagesPerSheet == 8; }

@@ -26,7 +26,8 @@ void DrawFrames(const HbDevice& d) {
 Composition SideComposition(const HbDevice& d, bool backSide) {
   const SheetShifts& s = d.finishing.shifts;
   Composition c;
-  c.marginX = c.marginY = d.geometry.margin;
+  c.marginX = d.geometry.placeX;
+  c.marginY = d.geometry.placeY;
   if (backSide) {
     c.shiftX = s.backX;
     c.shiftY = s.backY;

@@ -15,10 +15,13 @@ namespace k460::testing {
 
 using namespace hostsettings;
 
-JobDevMode::JobDevMode() : settings(DefaultHostSettings(HostVariant::kHostBased, kDefaultCountryCode)) { Build(); }
+JobDevMode::JobDevMode(HostVariant variant)
+    : variant(variant), settings(DefaultHostSettings(variant, kDefaultCountryCode)) {
+  Build();
+}
 
 const DEVMODEW* JobDevMode::Build(const std::function<void(HostDevMode&)>& tweak) {
-  HostDevMode devMode = BuildHostDevMode(settings, PaperTable(HostVariant::kHostBased), {}, kDefaultCountryCode);
+  HostDevMode devMode = BuildHostDevMode(settings, PaperTable(variant), {}, kDefaultCountryCode);
   if (tweak) tweak(devMode);
   bytes.assign(kHostDevModeSize, 0);
   StoreHostDevMode(devMode, std::span(bytes).first<kHostDevModeSize>());
@@ -101,7 +104,7 @@ void HbgraphTest::CapturedOutputReset() {
 std::string HbgraphTest::CapturedOutput(HANDLE printer) { return k460::CapturedOutput(printer); }
 
 std::unique_ptr<engine::DeviceContext> HbgraphTest::Open(const DEVMODEW* devMode, std::u16string logAddress) {
-  return engine::DeviceContext::Open(u"hbgraph", printer_, devMode, {u"K460 Test", std::move(logAddress)});
+  return engine::DeviceContext::Open(library_, printer_, devMode, {u"K460 Test", std::move(logAddress)});
 }
 
 std::vector<Sheet> HbgraphTest::PrintPages(const DEVMODEW* devMode, int pages,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/winnt/printer/src/common/host_devmode.h"
+#include "driver/winnt/printer/src/common/host_variant.h"
 #include "formats/page_stream/page_records.h"
 #include "platform/engine/device_context.h"
 #include "tests/support/machine_fixture.h"
@@ -17,12 +18,13 @@
 namespace k460::testing {
 
 // A job's device mode: the defaults of the host-based driver (A4, 600 dpi,
-// portrait), changed by the test.
+// portrait) or of the fax driver (A4, 200 dpi), changed by the test.
 struct JobDevMode {
+  hostsettings::HostVariant variant;
   hostsettings::HostSettings settings;
   std::vector<std::uint8_t> bytes;  // the 672 bytes
 
-  JobDevMode();
+  explicit JobDevMode(hostsettings::HostVariant variant = hostsettings::HostVariant::kHostBased);
   // Rebuilds the bytes from `settings`; `tweak` may then change the record.
   const DEVMODEW* Build(const std::function<void(hostsettings::HostDevMode&)>& tweak = {});
 };
@@ -54,9 +56,12 @@ struct Sheet {
 // The page records of a stream; fails the test when it does not read cleanly.
 std::vector<Sheet> ReadSheets(const std::string& stream);
 
-// Loads hbgraph through the engine with a capture printer.
+// Loads hbgraph (or the library named by `library_`) through the engine
+// with a capture printer.
 class HbgraphTest : public MachineTest {
  protected:
+  explicit HbgraphTest(std::u16string library = u"hbgraph") : library_(std::move(library)) {}
+
   void SetUp() override;
   void TearDown() override;
 
@@ -75,6 +80,7 @@ class HbgraphTest : public MachineTest {
   static std::string CapturedOutput(HANDLE printer);
 
  private:
+  std::u16string library_;
   HANDLE printer_ = nullptr;
 };
 
