@@ -71,6 +71,22 @@ std::string DeviceProcess::Start(const std::filesystem::path& k460, const std::f
   return "the device did not say where it listens (\"" + std::string(line) + "\")";
 }
 
+double DeviceProcess::CpuSeconds() const {
+  if (!pid_) return 0;
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+  if (!stat) return 0;
+  char text[1024] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, stat);
+  std::fclose(stat);
+  // Fields after the command's closing parenthesis: state is the 3rd field,
+  // user and system time the 14th and 15th.
+  const char* rest = std::strrchr(text, ')');
+  if (!got || !rest) return 0;
+  unsigned long long user = 0, system = 0;
+  if (std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2) return 0;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 void DeviceProcess::Stop() {
   if (!pid_) return;
   kill(pid_, SIGTERM);

@@ -24,6 +24,9 @@ class DeviceProcess {
                     const std::filesystem::path& jobsFolder);
   void Stop();
   unsigned port() const { return port_; }
+  // The processor time the device has used so far (user and system), in
+  // seconds: on this machine it shares the cores with the printing process.
+  double CpuSeconds() const;
 
  private:
   pid_t pid_ = 0;

@@ -22,7 +22,8 @@
 // per-thread arenas of the many threads on this road (about 25 MB after 20
 // pages, then no more). The bench pins the threshold so that the peak
 // resident size shows the memory in use; K460_BENCH_GLIBC_DEFAULT=1 leaves
-// glibc as it is.
+// glibc as it is. Beside each road job: the processor seconds of this
+// process and of the device, which here share the machine's cores.
 //
 // Then the same sheets as booklets (10 and 100 pages; the monitor holds
 // every page in a file and sends the composed sides at the job's end):
@@ -80,6 +81,14 @@ long PeakKilobytes() {
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The processor time this process has used so far (user and system).
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 using bench::Photo;
 
@@ -279,17 +288,27 @@ struct Settings {
 struct Road {
   fs::path root, jobsFolder;
   Printer printer;
+  const bench::DeviceProcess* device = nullptr;
+};
+
+// The processor seconds a job took, of this process and of the device.
+struct CpuUse {
+  double printing = 0, device = 0;
 };
 
 // A plain job over the road: printed, checked at the device, its figures
 // printed. False (with the reason printed) when it failed.
-bool RunRoadJob(Road& road, const char* label, int pages, const Photo& photo, JobResult& result, long& peakKb) {
+bool RunRoadJob(Road& road, const char* label, int pages, const Photo& photo, JobResult& result, long& peakKb,
+                CpuUse* cpu = nullptr) {
+  const CpuUse before{CpuSeconds(), road.device->CpuSeconds()};
   result = PrintJob(road.printer, pages, photo);
   if (!result.ok) return Failed("the " + std::to_string(pages) + "-page job failed: " + result.error);
   if (std::string wrong = CheckDeviceJob(road.jobsFolder, pages); !wrong.empty()) return Failed(wrong);
   peakKb = PeakKilobytes();
-  std::printf("%-52s %6d %9.2f %9.2f %12.1f\n", label, pages, result.seconds, pages / result.seconds,
-              peakKb / 1024.0);
+  const CpuUse used{CpuSeconds() - before.printing, road.device->CpuSeconds() - before.device};
+  if (cpu) *cpu = used;
+  std::printf("%-52s %6d %9.2f %9.2f %12.1f %9.1f %9.1f\n", label, pages, result.seconds, pages / result.seconds,
+              peakKb / 1024.0, used.printing, used.device);
   return true;
 }
 
@@ -366,11 +385,12 @@ bool RunBooklets(Road& road, const Settings& settings, const Photo& photo, long 
 int RunBench(Road& road, const Settings& settings) {
   constexpr int kSmallPages = 10;
   const Photo photo;
-  std::printf("%-52s %6s %9s %9s %12s\n", "", "pages", "seconds", "pages/s", "peak MB");
+  std::printf("%-52s %6s %9s %9s %12s %9s %9s\n", "", "pages", "seconds", "pages/s", "peak MB", "cpu s", "dev cpu s");
   JobResult small, large, queued;
   long smallKb = 0, largeKb = 0, queuedKb = 0;
+  CpuUse largeCpu;
   if (!RunRoadJob(road, "road, printed while spooling", kSmallPages, photo, small, smallKb) ||
-      !RunRoadJob(road, "road, printed while spooling", settings.largePages, photo, large, largeKb))
+      !RunRoadJob(road, "road, printed while spooling", settings.largePages, photo, large, largeKb, &largeCpu))
     return 1;
   if (!SetPrintAfterLastPage(road.printer, true)) return Fail("cannot set the printer to print after the last page");
   if (!RunRoadJob(road, "road, printed after the last page is spooled", settings.largePages, photo, queued, queuedKb))
@@ -384,6 +404,15 @@ int RunBench(Road& road, const Settings& settings) {
               settings.largePages, large.seconds, queued.seconds, alone->first, alone->second);
   std::printf("road while spooling / max(driver alone, encode only): %.2f (goal <= 1.3)\n", large.seconds / longer);
   std::printf("road after the last page / max(driver alone, encode only): %.2f\n", queued.seconds / longer);
+  // Everything on this road shares this machine's cores; a real device
+  // decodes on its own.
+  const double cores = static_cast<double>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+  std::printf("processor time of the road while spooling: printing process %.1f s, device %.1f s (%.2f s a page);\n"
+              "on %.0f cores the road cannot take less than %.2f s: %.2f x max(driver alone, encode only); without\n"
+              "the device's share %.2f s, %.2f x\n",
+              largeCpu.printing, largeCpu.device, largeCpu.device / settings.largePages, cores,
+              (largeCpu.printing + largeCpu.device) / cores, (largeCpu.printing + largeCpu.device) / cores / longer,
+              largeCpu.printing / cores, largeCpu.printing / cores / longer);
   std::printf("peak resident size of the printing process, %d pages %.1f MB, %d pages %.1f MB: growth %.1f MB "
               "(goal: none)\n",
               kSmallPages, smallKb / 1024.0, settings.largePages, largeKb / 1024.0, (largeKb - smallKb) / 1024.0);
@@ -400,7 +429,7 @@ int main(int argc, char** argv) {
   if (settings.pinnedThreshold) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   std::string pattern = (fs::temp_directory_path() / "k460-road-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return Fail("cannot make a temporary folder");
-  Road road{pattern, fs::path(pattern) / "device", {}};
+  Road road{pattern, fs::path(pattern) / "device", {}, nullptr};
   k460::SetMachineRoot(road.root);
   k460::SetClockMode(k460::ClockMode::Real);
   k460::SetDespoolPieceSize(static_cast<DWORD>(settings.pieceBytes));
@@ -415,6 +444,7 @@ int main(int argc, char** argv) {
   } removeRoot{road.root};
 
   bench::DeviceProcess device;
+  road.device = &device;
   const fs::path k460 = bench::K460BesideThisProgram();
   if (std::string failure = device.Start(k460, road.root / "device-machine", road.jobsFolder); !failure.empty())
     return Fail("the emulated device did not start: " + failure);

@@ -45,6 +45,8 @@ class PortConnection {
   virtual bool Write(const BYTE* data, DWORD size, DWORD* written) = 0;
   virtual bool EndDoc() = 0;
   virtual void Close() = 0;
+  // Once closed: a deleted job leaves nothing of itself where it went.
+  virtual void Discard() {}
 };
 
 class FileConnection : public PortConnection {
@@ -72,6 +74,12 @@ class FileConnection : public PortConnection {
   void Close() override {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+  }
+  // A job printed while it was spooled may have been deleted (or given up by
+  // its application) halfway: its beginning is no document.
+  void Discard() override {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
   }
 
  private:
@@ -291,6 +299,7 @@ bool EndOnPort(const Job& job, PortConnection& port, Delivery& d, bool sent) {
     ok = d.PortFailed(error, WithError(port, "failed to end the job", "EndDocPort", error));
   }
   port.Close();
+  if (cancelled) port.Discard();
   if (ok && cancelled) ok = d.Failed(ERROR_PRINT_CANCELLED, DeletedText(job));
   return ok;
 }
@@ -336,14 +345,21 @@ std::u16string TurnKey(const PrinterRecord& printer, const Job& job) {
 
 // The port's part of a delivery: connected, started, fed and ended.
 bool DeliverThroughPort(const std::shared_ptr<Job>& job, const PrinterRecord& printer, Delivery& d) {
-  auto connection = Connect(printer, *job, d.result.error);
+  // What the port is told of the job, taken at once: SetJobW may rename the
+  // document meanwhile from another thread.
+  Job told;
+  {
+    std::lock_guard lock(Jobs().mutex);
+    told = *job;
+  }
+  auto connection = Connect(printer, told, d.result.error);
   if (!connection) {
     d.portGaveUp = true;
     d.lastError = GetLastError() ? GetLastError() : ERROR_UNKNOWN_PORT;
     return false;
   }
   MarkPrinting(*job);
-  if (!connection->StartDoc(*job)) {
+  if (!connection->StartDoc(told)) {
     DWORD error = GetLastError();
     d.PortFailed(error, WithError(*connection, "refused the job", "StartDocPort", error));
     connection->Close();

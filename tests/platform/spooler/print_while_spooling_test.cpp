@@ -5,9 +5,12 @@
 // never by timing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <random>
 #include <thread>
 
+#include "platform/base/internal.h"
 #include "tests/platform/spooler/spooler_fixture.h"
 
 namespace k460::testing {
@@ -228,6 +231,25 @@ TEST_F(PrintWhileSpoolingTest, AnAbortedJobEndsOnThePortAsAborted) {
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_FALSE(jobs[0].delivered);
   EXPECT_EQ(jobs[0].error, "aborted by the application");
+}
+
+// A document printed to a file and given up by its application halfway
+// leaves no file behind, though its file was started already.
+TEST_F(PrintWhileSpoolingTest, AnAbortedJobLeavesNoHalfFile) {
+  const std::u16string out = u"C:\\out\\half.prn";
+  const std::filesystem::path file = HostPath(out);
+  HANDLE h = Open(kFilePrinter);
+  std::u16string name = u"half", output = out;
+  DOC_INFO_1W info{name.data(), output.data(), nullptr};
+  ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(h, const_cast<char*>("the first page"), 14, &written));
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // a guard against hanging
+  while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  ASSERT_TRUE(std::filesystem::exists(file)) << "the file was never started while the job was spooled";
+  ASSERT_TRUE(AbortPrinter(h));
+  ClosePrinter(h);
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace
