@@ -95,7 +95,20 @@ bool PrintsWhileSpooling(std::u16string_view printer) {
 
 // Starts feeding the job to its port while the application still writes it.
 void StartDespooler(const std::shared_ptr<Job>& job) {
-  job->despooler = std::make_shared<std::thread>([job] { DeliverJob(job); });
+  auto despooler = std::make_shared<std::thread>([job] { DeliverJob(job); });
+  std::lock_guard lock(Jobs().mutex);
+  job->despooler = std::move(despooler);
+}
+
+// Waits for the job's despooler to end. GetJobW copies the job meanwhile,
+// so the thread is taken out of it under the lock.
+void JoinDespooler(const std::shared_ptr<Job>& job) {
+  std::shared_ptr<std::thread> despooler;
+  {
+    std::lock_guard lock(Jobs().mutex);
+    despooler = std::move(job->despooler);
+  }
+  despooler->join();
 }
 
 // Ends the job's delivery: waits for the despooler, or, for a job printed
@@ -103,8 +116,7 @@ void StartDespooler(const std::shared_ptr<Job>& job) {
 // the last error set as the delivery left it.
 bool FinishDelivery(const std::shared_ptr<Job>& job) {
   if (!job->despooler) return DeliverJob(job);
-  job->despooler->join();
-  job->despooler.reset();
+  JoinDespooler(job);
   std::lock_guard lock(Jobs().mutex);
   SetLastError(job->deliveryError);
   return job->deliveredOk;
@@ -128,8 +140,7 @@ void EndDespooling(const std::shared_ptr<Job>& job, bool complete) {
 void AbandonDespooling(const std::shared_ptr<Job>& job) {
   if (!job->despooler) return;
   EndDespooling(job, false);
-  job->despooler->join();
-  job->despooler.reset();
+  JoinDespooler(job);
 }
 
 // The job started through a handle, for the calls that need one.
