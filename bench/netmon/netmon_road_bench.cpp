@@ -174,7 +174,10 @@ bool SetPrintAfterLastPage(const Printer& printer, bool queued) {
   std::vector<BYTE> info(needed ? needed : 1);
   if (!needed || !GetPrinterW(printer.handle, 2, info.data(), needed, &needed)) return false;
   auto* fields = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
-  fields->Attributes = queued ? fields->Attributes | PRINTER_ATTRIBUTE_QUEUED : fields->Attributes & ~PRINTER_ATTRIBUTE_QUEUED;
+  if (queued)
+    fields->Attributes |= PRINTER_ATTRIBUTE_QUEUED;
+  else
+    fields->Attributes &= ~PRINTER_ATTRIBUTE_QUEUED;
   return SetPrinterW(printer.handle, 2, info.data(), 0);
 }
 

@@ -251,7 +251,8 @@ bool ReadSpool(const Job& job, std::uint64_t offset, DWORD size, std::vector<BYT
   buffer.resize(size);
   DWORD done = 0;
   while (done < size) {
-    const ssize_t got = ::pread(::fileno(job.spool), buffer.data() + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t got =
+        ::pread(::fileno(job.spool), buffer.data() + done, size - done, static_cast<off_t>(offset + done));
     if (got <= 0) return false;
     done += static_cast<DWORD>(got);
   }

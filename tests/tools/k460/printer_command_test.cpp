@@ -36,7 +36,8 @@ TEST_F(PrinterCommandTest, ControlBytesInNamesAreShownEscaped) {
 // after the last page is spooled); the suite's own printers too.
 TEST_F(PrinterCommandTest, PrintersPrintWhileSpoolingUnlessAddedAsQueued) {
   ASSERT_EQ(K460("printer add 'While Spooling' --driver 'Velkaro Ar+Vento2 K-410/460'").exitCode, 0);
-  k460::testing::ProgramRun queued = K460("printer add 'After Last Page' --driver 'Velkaro Ar+Vento2 K-410/460' --queued");
+  k460::testing::ProgramRun queued =
+      K460("printer add 'After Last Page' --driver 'Velkaro Ar+Vento2 K-410/460' --queued");
   ASSERT_EQ(queued.exitCode, 0) << queued.output;
   const auto printers = k460::ListPrinters();
   ASSERT_FALSE(printers.empty());
