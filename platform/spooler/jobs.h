@@ -44,7 +44,8 @@ struct Job {
   bool abortedByApplication = false;
 };
 
-// One lock guards every job; `changed` wakes a delivery paused by SetJobW.
+// One lock guards every job; `changed` wakes the deliveries waiting for a
+// job's data, its resumption or its deletion, and for their turn on a port.
 struct JobTable {
   std::mutex mutex;
   std::condition_variable changed;
