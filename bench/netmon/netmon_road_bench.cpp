@@ -1,23 +1,29 @@
-// netmon_road_bench: a host-based job over the whole road in one process.
-// hbgraph draws 600-dpi A4 sheets (4992 x 7040 pixels) through the engine;
-// the spooler spools them and feeds the page stream to the network port
-// monitor, which cuts it into pages, encodes each to MMR with qtxtoenc and
-// sends it over HTTP to the emulated device on 127.0.0.1, which decodes and
-// files it. The machine is set up as `k460 print --device` sets it up.
+// netmon_road_bench: a host-based job over the whole road, to a device
+// that is a process of its own. hbgraph draws 600-dpi A4 sheets (4992 x
+// 7040 pixels) through the engine; the spooler spools them and feeds the
+// page stream to the network port monitor, which cuts it into pages,
+// encodes each to MMR with qtxtoenc and sends it over HTTP to the emulated
+// device (`k460 device`, started by the bench and stopped at its end), which
+// decodes and files it. The machine is set up as `k460 print --device` sets
+// it up; the printer prints a job while it is spooled, as printers do by
+// default, so that drawing, encoding and sending overlap.
 //
-// Printed: pages per second of a 10-page and a 100-page job; the time the
-// encoder alone takes for the same pages (the same job's page stream read
-// back and its rasters encoded as netmon encodes them), and the ratio of
-// the two (goal: the road at most twice the encoding alone); the peak
-// resident size after each job (goal: the same for 10 and 100 pages, one
-// page at a time). Nothing is asserted.
+// Printed: pages per second of a 10-page and a 100-page job while spooling,
+// and of the 100-page job on the printer set to print after the last page
+// is spooled; beside them the driver alone writing the same job to a file
+// and the encoder alone on the same pages (the job's page stream read back
+// and its rasters encoded as netmon encodes them). The ratio of the road to
+// the longer of those two (goal: at most 1.3), and the peak resident size
+// of this, the printing, process after each job (goal: the same for 10 and
+// 100 pages, one page at a time). Nothing is asserted.
 //
 // glibc raises its threshold for serving large blocks with mmap each time
 // such a block is freed, after which freed page-sized buffers stay in the
 // per-thread arenas of the many threads on this road (about 25 MB after 20
 // pages, then no more). The bench pins the threshold so that the peak
 // resident size shows the memory in use; K460_BENCH_GLIBC_DEFAULT=1 leaves
-// glibc as it is.
+// glibc as it is. Beside each road job: the processor seconds of this
+// process and of the device, which here share the machine's cores.
 //
 // Then the same sheets as booklets (10 and 100 pages; the monitor holds
 // every page in a file and sends the composed sides at the job's end):
@@ -30,6 +36,7 @@
 //     pieces the spooler hands to WritePort (default 4096, the spooler's own)
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/netmon/device_process.h"
 #include "bench/support/sheet_page.h"
 #include "driver/winnt/printer/src/common/devmode_conversion.h"
 #include "driver/winnt/printer/src/common/host_devmode.h"
@@ -54,7 +62,6 @@
 #include "platform/base/text.h"
 #include "platform/engine/device_context.h"
 #include "platform/files/files.h"
-#include "tools/device/emulator.h"
 #include "platform/spooler/host.h"
 #include "tools/k460/device_road.h"
 
@@ -74,6 +81,14 @@ long PeakKilobytes() {
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The processor time this process has used so far (user and system).
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 using bench::Photo;
 
@@ -134,16 +149,36 @@ JobResult PrintJob(const Printer& printer, int pages, const Photo& photo, const 
   return {true, Seconds(Clock::now() - start), "", Seconds(Clock::now() - end)};
 }
 
-// The device's newest job must hold every page.
-std::string CheckDeviceJob(k460::device::Emulator& device, int pages) {
-  auto jobs = device.core().Jobs();
-  if (jobs.empty()) return "the device received no job";
-  const auto& job = jobs.front();
-  if (job.state != k460::device::JobState::Completed)
-    return "the device's job is " + std::string(k460::device::JobStateName(job.state)) + " " + job.outcome;
-  if (static_cast<int>(job.pages.size()) != pages)
-    return "the device received " + std::to_string(job.pages.size()) + " of " + std::to_string(pages) + " pages";
+// The device's newest job must hold every page: its folder (numbered in
+// order) has an image of each.
+std::string CheckDeviceJob(const fs::path& jobsFolder, int pages) {
+  std::error_code ec;
+  fs::path newest;
+  for (const auto& entry : fs::directory_iterator(jobsFolder, ec))
+    if (entry.is_directory() && entry.path().filename() > newest.filename()) newest = entry.path();
+  if (newest.empty()) return "the device received no job";
+  int images = 0;
+  for (const auto& entry : fs::directory_iterator(newest, ec))
+    images += entry.path().filename().string().starts_with("page-");
+  if (images != pages)
+    return "the device's job " + newest.filename().string() + " has " + std::to_string(images) + " of " +
+           std::to_string(pages) + " pages";
   return "";
+}
+
+// Sets the printer to print a job while it is spooled, or only after its
+// last page is spooled (PRINTER_ATTRIBUTE_QUEUED).
+bool SetPrintAfterLastPage(const Printer& printer, bool queued) {
+  DWORD needed = 0;
+  GetPrinterW(printer.handle, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  if (!needed || !GetPrinterW(printer.handle, 2, info.data(), needed, &needed)) return false;
+  auto* fields = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+  if (queued)
+    fields->Attributes |= PRINTER_ATTRIBUTE_QUEUED;
+  else
+    fields->Attributes &= ~PRINTER_ATTRIBUTE_QUEUED;
+  return SetPrinterW(printer.handle, 2, info.data(), 0);
 }
 
 // Encodes each page of a page stream to MMR as netmon does (blocks of about
@@ -241,20 +276,166 @@ int Fail(const std::string& what) {
   return 1;
 }
 
+// The same, false for a step to return.
+bool Failed(const std::string& what) {
+  Fail(what);
+  return false;
+}
+
+struct Settings {
+  int largePages = 100;
+  long pieceBytes = 4096;
+  bool pinnedThreshold = true;
+};
+
+struct Road {
+  fs::path root, jobsFolder;
+  Printer printer;
+  const bench::DeviceProcess* device = nullptr;
+};
+
+// The processor seconds a job took, of this process and of the device.
+struct CpuUse {
+  double printing = 0, device = 0;
+};
+
+// A plain job over the road: printed, checked at the device, its figures
+// printed. False (with the reason printed) when it failed.
+bool RunRoadJob(Road& road, const char* label, int pages, const Photo& photo, JobResult& result, long& peakKb,
+                CpuUse* cpu = nullptr) {
+  const CpuUse before{CpuSeconds(), road.device->CpuSeconds()};
+  result = PrintJob(road.printer, pages, photo);
+  if (!result.ok) return Failed("the " + std::to_string(pages) + "-page job failed: " + result.error);
+  if (std::string wrong = CheckDeviceJob(road.jobsFolder, pages); !wrong.empty()) return Failed(wrong);
+  peakKb = PeakKilobytes();
+  const CpuUse used{CpuSeconds() - before.printing, road.device->CpuSeconds() - before.device};
+  if (cpu) *cpu = used;
+  std::printf("%-52s %6d %9.2f %9.2f %12.1f %9.1f %9.1f\n", label, pages, result.seconds, pages / result.seconds,
+              peakKb / 1024.0, used.printing, used.device);
+  return true;
+}
+
+// The same pages to a file through the driver and the spooler alone, then
+// that page stream encoded alone. Answers {driver seconds, encode seconds}.
+std::optional<std::pair<double, double>> RunDriverAndEncoderAlone(const Road& road, int pages, const Photo& photo) {
+  // The suite's printers are named after their drivers.
+  if (!k460::AddPrinter({kFilePrinter, road.printer.name, u"FILE:"})) {
+    Fail("cannot add the file printer");
+    return std::nullopt;
+  }
+  Printer filePrinter{nullptr, kFilePrinter, u"FILE:"};
+  if (!OpenPrinter(filePrinter)) {
+    Fail("cannot open the file printer");
+    return std::nullopt;
+  }
+  const fs::path stream = road.root / "pages.prn";
+  JobResult toFile = PrintJob(filePrinter, pages, photo, k460::Utf8ToUtf16(stream.string()));
+  if (!toFile.ok) {
+    Fail("the job to a file failed: " + toFile.error);
+    return std::nullopt;
+  }
+  std::printf("%-52s %6d %9.2f %9.2f\n", "driver alone: hbgraph -> spooler -> file", pages, toFile.seconds,
+              pages / toFile.seconds);
+  auto library = k460::encoder::LoadEncoderLibrary();
+  if (!library) {
+    Fail("cannot load qtxtoenc.dll (error " + std::to_string(GetLastError()) + ")");
+    return std::nullopt;
+  }
+  EncodeOnly encoder(*library);
+  std::string problem;
+  if (!EncodeStream(stream, encoder, problem)) {
+    Fail(problem);
+    return std::nullopt;
+  }
+  if (encoder.pages() != pages)
+    {
+    Fail("the page stream held " + std::to_string(encoder.pages()) + " pages");
+    return std::nullopt;
+  }
+  std::printf("%-52s %6d %9.2f %9.2f   (%.0f KB MMR a page)\n", "encode only: the same rasters to MMR (qtxtoenc)",
+              pages, encoder.seconds(), pages / encoder.seconds(), encoder.bytes() / 1024.0 / pages);
+  std::error_code ec;
+  fs::remove(stream, ec);
+  return std::pair{toFile.seconds, encoder.seconds()};
+}
+
+// Booklets of the same sheets: every page held in a file, the sides sent
+// at the end.
+bool RunBooklets(Road& road, const Settings& settings, const Photo& photo, long plainPeakKb) {
+  constexpr int kSmallPages = 10;
+  std::printf("\nbooklets of A4 sheets (every page held in a \"Bok\" file, the sides sent at the job's end):\n");
+  std::printf("%-52s %6s %9s %9s %9s %12s\n", "", "pages", "seconds", "s/side", "end s", "peak MB");
+  const std::vector<std::uint8_t> booklet = BookletDevMode();
+  long peakKb[2] = {};
+  int index = 0;
+  for (int pages : {kSmallPages, settings.largePages}) {
+    const int sides = (pages + 3) / 4 * 2;
+    JobResult result = PrintJob(road.printer, pages, photo, u"", reinterpret_cast<const DEVMODEW*>(booklet.data()));
+    if (!result.ok) return Failed("the " + std::to_string(pages) + "-page booklet failed: " + result.error);
+    if (std::string wrong = CheckDeviceJob(road.jobsFolder, sides); !wrong.empty())
+      return Failed("booklet: " + wrong);
+    peakKb[index++] = PeakKilobytes();
+    std::printf("%-52s %6d %9.2f %9.3f %9.2f %12.1f\n", "booklet road: until the device has every side", pages,
+                result.seconds, result.endSeconds / sides, result.endSeconds, PeakKilobytes() / 1024.0);
+  }
+  std::printf("peak resident size, booklet of %d pages %.1f MB, of %d pages %.1f MB: growth %.1f MB (goal: none;\n"
+              "the plain %d-page job peaked at %.1f MB)\n",
+              kSmallPages, peakKb[0] / 1024.0, settings.largePages, peakKb[1] / 1024.0,
+              (peakKb[1] - peakKb[0]) / 1024.0, settings.largePages, plainPeakKb / 1024.0);
+  return true;
+}
+
+int RunBench(Road& road, const Settings& settings) {
+  constexpr int kSmallPages = 10;
+  const Photo photo;
+  std::printf("%-52s %6s %9s %9s %12s %9s %9s\n", "", "pages", "seconds", "pages/s", "peak MB", "cpu s", "dev cpu s");
+  JobResult small, large, queued;
+  long smallKb = 0, largeKb = 0, queuedKb = 0;
+  CpuUse largeCpu;
+  if (!RunRoadJob(road, "road, printed while spooling", kSmallPages, photo, small, smallKb) ||
+      !RunRoadJob(road, "road, printed while spooling", settings.largePages, photo, large, largeKb, &largeCpu))
+    return 1;
+  if (!SetPrintAfterLastPage(road.printer, true)) return Fail("cannot set the printer to print after the last page");
+  if (!RunRoadJob(road, "road, printed after the last page is spooled", settings.largePages, photo, queued, queuedKb))
+    return 1;
+  SetPrintAfterLastPage(road.printer, false);
+  auto alone = RunDriverAndEncoderAlone(road, settings.largePages, photo);
+  if (!alone) return 1;
+  const double longer = std::max(alone->first, alone->second);
+  std::printf("\n%d pages: road while spooling %.2f s, after the last page %.2f s; driver alone %.2f s, encode "
+              "only %.2f s\n",
+              settings.largePages, large.seconds, queued.seconds, alone->first, alone->second);
+  std::printf("road while spooling / max(driver alone, encode only): %.2f (goal <= 1.3)\n", large.seconds / longer);
+  std::printf("road after the last page / max(driver alone, encode only): %.2f\n", queued.seconds / longer);
+  // Everything on this road shares this machine's cores; a real device
+  // decodes on its own.
+  const double cores = static_cast<double>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+  std::printf("processor time of the road while spooling: printing process %.1f s, device %.1f s (%.2f s a page);\n"
+              "on %.0f cores the road cannot take less than %.2f s: %.2f x max(driver alone, encode only); without\n"
+              "the device's share %.2f s, %.2f x\n",
+              largeCpu.printing, largeCpu.device, largeCpu.device / settings.largePages, cores,
+              (largeCpu.printing + largeCpu.device) / cores, (largeCpu.printing + largeCpu.device) / cores / longer,
+              largeCpu.printing / cores, largeCpu.printing / cores / longer);
+  std::printf("peak resident size of the printing process, %d pages %.1f MB, %d pages %.1f MB: growth %.1f MB "
+              "(goal: none)\n",
+              kSmallPages, smallKb / 1024.0, settings.largePages, largeKb / 1024.0, (largeKb - smallKb) / 1024.0);
+  return RunBooklets(road, settings, photo, largeKb) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int largePages = argc > 1 ? std::max(11, std::atoi(argv[1])) : 100;
-  const long pieceBytes = argc > 2 ? std::clamp(std::atol(argv[2]), 1L, 1L << 24) : 4096;
-  const bool pinnedThreshold = !std::getenv("K460_BENCH_GLIBC_DEFAULT");
-  if (pinnedThreshold) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  constexpr int kSmallPages = 10;
+  Settings settings;
+  if (argc > 1) settings.largePages = std::max(11, std::atoi(argv[1]));
+  if (argc > 2) settings.pieceBytes = std::clamp(std::atol(argv[2]), 1L, 1L << 24);
+  settings.pinnedThreshold = !std::getenv("K460_BENCH_GLIBC_DEFAULT");
+  if (settings.pinnedThreshold) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   std::string pattern = (fs::temp_directory_path() / "k460-road-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return Fail("cannot make a temporary folder");
-  const fs::path root = pattern;
-  k460::SetMachineRoot(root);
+  Road road{pattern, fs::path(pattern) / "device", {}, nullptr};
+  k460::SetMachineRoot(road.root);
   k460::SetClockMode(k460::ClockMode::Real);
-  k460::SetDespoolPieceSize(static_cast<DWORD>(pieceBytes));
+  k460::SetDespoolPieceSize(static_cast<DWORD>(settings.pieceBytes));
   fs::create_directories(k460::HostPath(u"C:\\Windows\\Temp"));
   struct RemoveRoot {
     fs::path root;
@@ -263,109 +444,30 @@ int main(int argc, char** argv) {
       std::error_code ec;
       fs::remove_all(root, ec);
     }
-  } removeRoot{root};
+  } removeRoot{road.root};
 
-  k460::device::EmulatorOptions options;
-  options.jobsFolder = root / "device";
-  k460::device::Emulator device(options);
-  if (std::string failure = device.Start(); !failure.empty()) return Fail("the emulated device did not start: " + failure);
-
+  bench::DeviceProcess device;
+  road.device = &device;
+  const fs::path k460 = bench::K460BesideThisProgram();
+  if (std::string failure = device.Start(k460, road.root / "device-machine", road.jobsFolder); !failure.empty())
+    return Fail("the emulated device did not start: " + failure);
   std::string problem;
-  auto road = k460::tool::SetUpDeviceRoad({"127.0.0.1", static_cast<unsigned>(device.port())}, problem);
-  if (!road) return Fail("cannot set up the road: " + problem);
-  Printer printer{nullptr, road->printer, road->port};
-  if (!OpenPrinter(printer)) return Fail("cannot open the printer");
-  const Photo photo;
+  auto setUp = k460::tool::SetUpDeviceRoad({"127.0.0.1", device.port()}, problem);
+  if (!setUp) return Fail("cannot set up the road: " + problem);
+  road.printer.name = setUp->printer;
+  road.printer.port = setUp->port;
+  if (!OpenPrinter(road.printer)) return Fail("cannot open the printer");
 
   std::printf("600-dpi A4 sheets (4992 x 7040), 200 rectangles and a 2400 x 1600 image each:\n"
-              "hbgraph -> spooler (WritePort pieces of %ld bytes) -> netmon (MMR) -> HTTP -> emulated device at %s,\n"
-              "all in this process\n",
-              pieceBytes, device.url().c_str());
-  std::printf("peak MB: resident size after the job (ru_maxrss), %s\n\n",
-              pinnedThreshold ? "glibc's mmap threshold pinned at 128 KiB" : "glibc's default mmap threshold");
-  std::printf("%-46s %6s %9s %9s %12s\n", "", "pages", "seconds", "pages/s", "peak MB");
-
-  struct Run {
-    int pages;
-    JobResult result;
-    long peakKb;
-    double deviceSeconds;
-  } runs[] = {{kSmallPages, {}, 0, 0}, {largePages, {}, 0, 0}};
-  for (auto& run : runs) {
-    const double deviceBefore = device.core().HandlingSeconds();
-    run.result = PrintJob(printer, run.pages, photo);
-    run.deviceSeconds = device.core().HandlingSeconds() - deviceBefore;
-    if (!run.result.ok) return Fail("the " + std::to_string(run.pages) + "-page job failed: " + run.result.error);
-    if (std::string wrong = CheckDeviceJob(device, run.pages); !wrong.empty()) return Fail(wrong);
-    run.peakKb = PeakKilobytes();
-    std::printf("%-46s %6d %9.2f %9.2f %12.1f\n", "road: print until the device has every page", run.pages,
-                run.result.seconds, run.pages / run.result.seconds, run.peakKb / 1024.0);
-    std::error_code ec;
-    fs::remove_all(options.jobsFolder, ec);  // the device's page images
-    fs::create_directories(options.jobsFolder, ec);
-  }
-
-  // The same pages again to a file, read back and encoded alone.
-  // The suite's printers are named after their drivers.
-  if (!k460::AddPrinter({kFilePrinter, road->printer, u"FILE:"})) return Fail("cannot add the file printer");
-  Printer filePrinter{nullptr, kFilePrinter, u"FILE:"};
-  if (!OpenPrinter(filePrinter)) return Fail("cannot open the file printer");
-  const fs::path stream = root / "pages.prn";
-  JobResult toFile = PrintJob(filePrinter, largePages, photo, k460::Utf8ToUtf16(stream.string()));
-  if (!toFile.ok) return Fail("the job to a file failed: " + toFile.error);
-  std::printf("%-46s %6d %9.2f %9.2f\n", "hbgraph -> spooler -> file (no monitor)", largePages, toFile.seconds,
-              largePages / toFile.seconds);
-
-  auto library = k460::encoder::LoadEncoderLibrary();
-  if (!library) return Fail("cannot load qtxtoenc.dll (error " + std::to_string(GetLastError()) + ")");
-  EncodeOnly encoder(*library);
-  if (!EncodeStream(stream, encoder, problem)) return Fail(problem);
-  library.reset();
-  if (encoder.pages() != largePages) return Fail("the page stream held " + std::to_string(encoder.pages()) + " pages");
-  std::printf("%-46s %6d %9.2f %9.2f   (%.0f KB MMR a page)\n", "encode only: the same rasters to MMR (qtxtoenc)",
-              largePages, encoder.seconds(), largePages / encoder.seconds(),
-              encoder.bytes() / 1024.0 / largePages);
-
-  const auto& large = runs[1];
-  // The emulated device decodes every page and writes it as an image, in
-  // this process and on these cores; a real device does that on its own.
-  const double withoutDevice = large.result.seconds - large.deviceSeconds;
-  std::printf("\n%d pages: road %.2f s, of which the emulated device's own handling %.2f s;\n"
-              "hbgraph and the spooler alone take %.2f s of the rest, the monitor %.2f s\n",
-              largePages, large.result.seconds, large.deviceSeconds, toFile.seconds, withoutDevice - toFile.seconds);
-  std::printf("road / encode only: %.2f (goal <= 2)\n", large.result.seconds / encoder.seconds());
-  std::printf("road without the device's own handling / encode only: %.2f\n", withoutDevice / encoder.seconds());
-  std::printf("the monitor (cutting, encoding, sending) / encode only: %.2f\n",
-              (withoutDevice - toFile.seconds) / encoder.seconds());
-  std::printf("peak resident size, %d pages %.1f MB, %d pages %.1f MB: growth %.1f MB (goal: none)\n", kSmallPages,
-              runs[0].peakKb / 1024.0, largePages, large.peakKb / 1024.0, (large.peakKb - runs[0].peakKb) / 1024.0);
-
-  // Booklets of the same sheets: every page held in a file, the sides sent
-  // at the end.
-  std::printf("\nbooklets of A4 sheets (every page held in a \"Bok\" file, the sides sent at the job's end):\n");
-  std::printf("%-46s %6s %9s %9s %9s %12s\n", "", "pages", "seconds", "s/side", "end s", "peak MB");
-  const std::vector<std::uint8_t> booklet = BookletDevMode();
-  long bookletPeakKb[2] = {};
-  int index = 0;
-  for (int pages : {kSmallPages, largePages}) {
-    const int sides = (pages + 3) / 4 * 2;
-    JobResult result =
-        PrintJob(printer, pages, photo, u"", reinterpret_cast<const DEVMODEW*>(booklet.data()));
-    if (!result.ok) return Fail("the " + std::to_string(pages) + "-page booklet failed: " + result.error);
-    if (std::string wrong = CheckDeviceJob(device, sides); !wrong.empty()) return Fail("booklet: " + wrong);
-    bookletPeakKb[index++] = PeakKilobytes();
-    std::printf("%-46s %6d %9.2f %9.3f %9.2f %12.1f\n", "booklet road: until the device has every side", pages,
-                result.seconds, result.endSeconds / sides, result.endSeconds, PeakKilobytes() / 1024.0);
-    std::error_code ec;
-    fs::remove_all(options.jobsFolder, ec);
-    fs::create_directories(options.jobsFolder, ec);
-  }
-  std::printf("plain road per page: %.3f s; booklet road per side (at the end): see s/side above\n",
-              large.result.seconds / largePages);
-  std::printf("peak resident size, booklet of %d pages %.1f MB, of %d pages %.1f MB: growth %.1f MB (goal: none;\n"
-              "the plain %d-page job peaked at %.1f MB)\n",
-              kSmallPages, bookletPeakKb[0] / 1024.0, largePages, bookletPeakKb[1] / 1024.0,
-              (bookletPeakKb[1] - bookletPeakKb[0]) / 1024.0, largePages, large.peakKb / 1024.0);
+              "hbgraph -> spooler (WritePort pieces of %ld bytes) -> netmon (MMR) -> HTTP -> the emulated device,\n"
+              "a process of its own (%s device, port %u)\n",
+              settings.pieceBytes, k460.c_str(), device.port());
+  std::printf("peak MB: resident size of this process after the job (ru_maxrss), %s\n\n",
+              settings.pinnedThreshold ? "glibc's mmap threshold pinned at 128 KiB" : "glibc's default mmap threshold");
+  const int result = RunBench(road, settings);
+  ClosePrinter(road.printer.handle);
+  road.printer.handle = nullptr;
+  k460::ShutdownSpooler();
   device.Stop();
-  return 0;
+  return result;
 }

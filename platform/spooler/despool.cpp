@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <random>
 
+#include <unistd.h>
+
 #include "platform/base/internal.h"
 #include "platform/base/host.h"
 #include "platform/base/text.h"
 #include "platform/files/file_paths.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/monitors.h"
+#include "platform/spooler/port_turns.h"
 #include "platform/spooler/store.h"
 
 namespace k460::spooler {
@@ -42,6 +45,8 @@ class PortConnection {
   virtual bool Write(const BYTE* data, DWORD size, DWORD* written) = 0;
   virtual bool EndDoc() = 0;
   virtual void Close() = 0;
+  // Once closed: a deleted job leaves nothing of itself where it went.
+  virtual void Discard() {}
 };
 
 class FileConnection : public PortConnection {
@@ -69,6 +74,12 @@ class FileConnection : public PortConnection {
   void Close() override {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+  }
+  // A job printed while it was spooled may have been deleted (or given up by
+  // its application) halfway: its beginning is no document.
+  void Discard() override {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
   }
 
  private:
@@ -151,15 +162,33 @@ std::unique_ptr<PortConnection> Connect(const PrinterRecord& printer, const Job&
   return std::make_unique<MonitorConnection>(handle, owner->legacy, port);
 }
 
-enum class Gate { Go, Stop };
+bool Spooling(const Job& job) { return (job.status & JOB_STATUS_SPOOLING) != 0; }
+bool Deleting(const Job& job) { return (job.status & JOB_STATUS_DELETING) != 0; }
 
-// Waits while the job is paused; says stop once it is being deleted.
-Gate WaitWhilePaused(const Job& job) {
+// Waits until the job has something for its port, its first data or its
+// end, and is not paused. False when it is deleted first.
+bool WaitUntilReady(const Job& job) {
   auto& t = Jobs();
   std::unique_lock lock(t.mutex);
-  WaitOnClock(lock, t.changed, [&] { return !(job.status & JOB_STATUS_PAUSED) || (job.status & JOB_STATUS_DELETING); },
-              INFINITE);
-  return (job.status & JOB_STATUS_DELETING) ? Gate::Stop : Gate::Go;
+  WaitOnClock(lock, t.changed, [&] {
+    const bool paused = (job.status & JOB_STATUS_PAUSED) != 0;
+    return Deleting(job) || (!paused && (job.bytesSpooled > 0 || !Spooling(job)));
+  }, INFINITE);
+  return !Deleting(job);
+}
+
+// How many spooled bytes past `offset` the port may have now: waits while
+// the job is paused, or while its application is still writing and nothing
+// new has come. 0 once all of it went; none once the job is being deleted.
+std::optional<std::uint64_t> WaitForData(const Job& job, std::uint64_t offset) {
+  auto& t = Jobs();
+  std::unique_lock lock(t.mutex);
+  WaitOnClock(lock, t.changed, [&] {
+    const bool paused = (job.status & JOB_STATUS_PAUSED) != 0;
+    return Deleting(job) || (!paused && (job.bytesSpooled > offset || !Spooling(job)));
+  }, INFINITE);
+  if (Deleting(job)) return std::nullopt;
+  return job.bytesSpooled - offset;
 }
 
 // What a delivery notes on its way: the record of how the job ended and
@@ -167,12 +196,18 @@ Gate WaitWhilePaused(const Job& job) {
 struct Delivery {
   FinishedJob result;
   DWORD lastError = ERROR_SUCCESS;
+  bool portGaveUp = false;
 
   // Notes why the job did not get through; false, for the step to return.
   bool Failed(DWORD error, std::string why) {
     lastError = error;
     result.error = std::move(why);
     return false;
+  }
+  // The same, when the port (or the way to it) failed the job.
+  bool PortFailed(DWORD error, std::string why) {
+    portGaveUp = true;
+    return Failed(error, std::move(why));
   }
 };
 
@@ -181,7 +216,6 @@ Delivery DeliveryOf(const Job& job) {
   d.result.jobId = job.id;
   d.result.printer = job.printer;
   d.result.document = job.document;
-  d.result.bytesSpooled = job.bytesSpooled;
   return d;
 }
 
@@ -202,40 +236,54 @@ void NoteDelivered(Job& job, std::uint64_t bytes) {
 
 bool BeingDeleted(const Job& job) {
   std::lock_guard lock(Jobs().mutex);
-  return (job.status & JOB_STATUS_DELETING) != 0;
+  return Deleting(job);
 }
 
-// Reads `size` bytes of the spool file from `offset` into `buffer`.
+std::string DeletedText(const Job& job) {
+  std::lock_guard lock(Jobs().mutex);
+  return job.abortedByApplication ? "aborted by the application" : "the job was deleted while it printed";
+}
+
+// Reads `size` bytes of the spool file from `offset` into `buffer`. The
+// application may be appending to the file meanwhile: pread leaves its
+// position alone.
 bool ReadSpool(const Job& job, std::uint64_t offset, DWORD size, std::vector<BYTE>& buffer) {
   buffer.resize(size);
-  return std::fseek(job.spool, static_cast<long>(offset), SEEK_SET) == 0 &&
-         std::fread(buffer.data(), 1, size, job.spool) == size;
+  DWORD done = 0;
+  while (done < size) {
+    const ssize_t got =
+        ::pread(::fileno(job.spool), buffer.data() + done, size - done, static_cast<off_t>(offset + done));
+    if (got <= 0) return false;
+    done += static_cast<DWORD>(got);
+  }
+  return true;
 }
 
-// Feeds the spool file to the port in pieces, each offered again from where
-// the port stopped taking it; a port that takes nothing many times running
-// has stopped. A job being deleted stops being fed, without a failure.
+// Feeds the spool file to the port in pieces as it grows, each offered
+// again from where the port stopped taking it; a port that takes nothing
+// many times running has stopped. A job being deleted stops being fed,
+// without a failure.
 bool SendSpoolFile(Job& job, PortConnection& port, Delivery& d) {
   constexpr int kMaxIdleWrites = 100;
   std::vector<BYTE> buffer;
   std::uint64_t offset = 0;
   int idle = 0;
-  std::fseek(job.spool, 0, SEEK_SET);
-  while (offset < job.bytesSpooled) {
-    if (WaitWhilePaused(job) == Gate::Stop) break;
-    DWORD piece = static_cast<DWORD>(std::min<std::uint64_t>(Pieces().Next(), job.bytesSpooled - offset));
+  for (;;) {
+    const auto available = WaitForData(job, offset);
+    if (!available || *available == 0) break;
+    DWORD piece = static_cast<DWORD>(std::min<std::uint64_t>(Pieces().Next(), *available));
     if (!ReadSpool(job, offset, piece, buffer)) return d.Failed(ERROR_READ_FAULT, "the spool file could not be read");
     DWORD written = 0;
     if (!port.Write(buffer.data(), piece, &written)) {
       DWORD error = GetLastError();
-      if (BeingDeleted(job)) return d.Failed(ERROR_PRINT_CANCELLED, "the job was deleted while it printed");
-      return d.Failed(error, WithError(port, "failed a write", "WritePort", error));
+      if (BeingDeleted(job)) return d.PortFailed(ERROR_PRINT_CANCELLED, DeletedText(job));
+      return d.PortFailed(error, WithError(port, "failed a write", "WritePort", error));
     }
     written = std::min(written, piece);
     offset += written;
     NoteDelivered(job, offset);
     if (written) idle = 0;
-    else if (++idle >= kMaxIdleWrites) return d.Failed(ERROR_WRITE_FAULT, "the port stopped taking data");
+    else if (++idle >= kMaxIdleWrites) return d.PortFailed(ERROR_WRITE_FAULT, "the port stopped taking data");
   }
   return true;
 }
@@ -245,12 +293,15 @@ bool SendSpoolFile(Job& job, PortConnection& port, Delivery& d) {
 bool EndOnPort(const Job& job, PortConnection& port, Delivery& d, bool sent) {
   bool cancelled = BeingDeleted(job);
   bool ok = sent;
-  if (!port.EndDoc() && ok) {
+  // A monitor may refuse to end a job that was deleted: that is no failure
+  // of the port.
+  if (!port.EndDoc() && ok && !cancelled) {
     DWORD error = GetLastError();
-    ok = d.Failed(error, WithError(port, "failed to end the job", "EndDocPort", error));
+    ok = d.PortFailed(error, WithError(port, "failed to end the job", "EndDocPort", error));
   }
   port.Close();
-  if (ok && cancelled) ok = d.Failed(ERROR_PRINT_CANCELLED, "the job was deleted while it printed");
+  if (cancelled) port.Discard();
+  if (ok && cancelled) ok = d.Failed(ERROR_PRINT_CANCELLED, DeletedText(job));
   return ok;
 }
 
@@ -266,6 +317,11 @@ bool Finish(Job& job, Delivery& d, bool delivered) {
   auto& t = Jobs();
   std::lock_guard lock(t.mutex);
   job.status = EndedStatus(job.status, delivered);
+  job.despooled = true;
+  job.deliveredOk = delivered;
+  job.deliveryError = d.lastError;
+  job.portGaveUp = d.portGaveUp;
+  d.result.bytesSpooled = job.bytesSpooled;
   d.result.status = job.status;
   d.result.controls = job.controls;
   d.result.bytesDelivered = job.bytesDelivered;
@@ -277,34 +333,65 @@ bool Finish(Job& job, Delivery& d, bool delivered) {
     LogSpoolerEvent("Job " + std::to_string(job.id) + " on \"" + Utf16ToUtf8(job.printer) +
                     "\" did not print: " + d.result.error);
   }
+  t.changed.notify_all();
   SetLastError(d.lastError);
   return delivered;
+}
+
+// Where a job's port is, for taking turns on it: the file it is printed
+// to, or the printer's port.
+std::u16string TurnKey(const PrinterRecord& printer, const Job& job) {
+  return job.outputFile.empty() ? printer.setup.portName : u"file " + job.outputFile;
+}
+
+// The port's part of a delivery: connected, started, fed and ended.
+bool DeliverThroughPort(const std::shared_ptr<Job>& job, const PrinterRecord& printer, Delivery& d) {
+  // What the port is told of the job, taken at once: SetJobW may rename the
+  // document meanwhile from another thread.
+  Job told;
+  {
+    std::lock_guard lock(Jobs().mutex);
+    told = *job;
+  }
+  auto connection = Connect(printer, told, d.result.error);
+  if (!connection) {
+    d.portGaveUp = true;
+    d.lastError = GetLastError() ? GetLastError() : ERROR_UNKNOWN_PORT;
+    return false;
+  }
+  MarkPrinting(*job);
+  if (!connection->StartDoc(told)) {
+    DWORD error = GetLastError();
+    d.PortFailed(error, WithError(*connection, "refused the job", "StartDocPort", error));
+    connection->Close();
+    return false;
+  }
+  bool sent = SendSpoolFile(*job, *connection, d);
+  return EndOnPort(*job, *connection, d, sent);
 }
 
 }  // namespace
 
 bool DeliverJob(const std::shared_ptr<Job>& job) {
   Delivery d = DeliveryOf(*job);
+  // A job printed while it is spooled goes to its port with its first data;
+  // deleted before that, it never reaches the port.
+  if (!WaitUntilReady(*job)) {
+    d.Failed(ERROR_PRINT_CANCELLED, DeletedText(*job));
+    return Finish(*job, d, false);
+  }
   auto printer = LoadPrinter(job->printer);
   if (!printer) {
     d.Failed(ERROR_INVALID_PRINTER_NAME, "the printer no longer exists");
     return Finish(*job, d, false);
   }
   d.result.port = printer->setup.portName;
-  auto connection = Connect(*printer, *job, d.result.error);
-  if (!connection) {
-    d.lastError = GetLastError() ? GetLastError() : ERROR_UNKNOWN_PORT;
+  PortTurn turn(TurnKey(*printer, *job), *job);
+  if (!turn.Held()) {
+    d.Failed(ERROR_PRINT_CANCELLED, DeletedText(*job));
     return Finish(*job, d, false);
   }
-  MarkPrinting(*job);
-  if (!connection->StartDoc(*job)) {
-    DWORD error = GetLastError();
-    d.Failed(error, WithError(*connection, "refused the job", "StartDocPort", error));
-    connection->Close();
-    return Finish(*job, d, false);
-  }
-  bool sent = SendSpoolFile(*job, *connection, d);
-  return Finish(*job, d, EndOnPort(*job, *connection, d, sent));
+  return Finish(*job, d, DeliverThroughPort(job, *printer, d));
 }
 
 }  // namespace k460::spooler

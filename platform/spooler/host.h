@@ -27,7 +27,9 @@ struct PrinterSetup {
   std::u16string name;
   std::u16string driverName;
   std::u16string portName = u"FILE:";
-  DWORD attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED;
+  // Without PRINTER_ATTRIBUTE_QUEUED a job starts printing while it is
+  // spooled; with it, once the application has ended it.
+  DWORD attributes = PRINTER_ATTRIBUTE_LOCAL;
   DWORD status = 0;
 };
 
@@ -44,7 +46,7 @@ bool RemovePrinter(const std::u16string& name);
 // none when the registry cannot be read, ERROR_SUCCESS otherwise.
 std::vector<PrinterSetup> ListPrinters();
 
-// How EndDocPrinter feeds a job to its port: pieces of `size` bytes; with
+// How the spooler feeds a job to its port: pieces of `size` bytes; with
 // `randomSeed` set, random sizes from 1 to `size`.
 void SetDespoolPieceSize(DWORD size, std::optional<std::uint32_t> randomSeed = std::nullopt);
 

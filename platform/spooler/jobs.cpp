@@ -86,6 +86,63 @@ void CloseSpool(Job& job, bool remove) {
   }
 }
 
+// Whether the printer starts printing a job while it is spooled: the
+// default, unless it is set to print after the last page is spooled.
+bool PrintsWhileSpooling(std::u16string_view printer) {
+  auto record = LoadPrinter(printer);
+  return record && !(record->setup.attributes & PRINTER_ATTRIBUTE_QUEUED);
+}
+
+// Starts feeding the job to its port while the application still writes it.
+void StartDespooler(const std::shared_ptr<Job>& job) {
+  auto despooler = std::make_shared<std::thread>([job] { DeliverJob(job); });
+  std::lock_guard lock(Jobs().mutex);
+  job->despooler = std::move(despooler);
+}
+
+// Waits for the job's despooler to end. GetJobW copies the job meanwhile,
+// so the thread is taken out of it under the lock.
+void JoinDespooler(const std::shared_ptr<Job>& job) {
+  std::shared_ptr<std::thread> despooler;
+  {
+    std::lock_guard lock(Jobs().mutex);
+    despooler = std::move(job->despooler);
+  }
+  despooler->join();
+}
+
+// Ends the job's delivery: waits for the despooler, or, for a job printed
+// only once spooled, delivers it now. Answers whether it got through, with
+// the last error set as the delivery left it.
+bool FinishDelivery(const std::shared_ptr<Job>& job) {
+  if (!job->despooler) return DeliverJob(job);
+  JoinDespooler(job);
+  std::lock_guard lock(Jobs().mutex);
+  SetLastError(job->deliveryError);
+  return job->deliveredOk;
+}
+
+// The application is done with the job: all of it is spooled, or, when it
+// is abandoned, it is to be deleted, which stops its despooler.
+void EndDespooling(const std::shared_ptr<Job>& job, bool complete) {
+  auto& t = Jobs();
+  std::lock_guard lock(t.mutex);
+  job->status &= ~JOB_STATUS_SPOOLING;
+  if (!complete) {
+    job->status |= JOB_STATUS_DELETING;
+    job->abortedByApplication = true;
+  }
+  t.changed.notify_all();
+}
+
+// Deletes a job its application gave up, and waits until its despooler,
+// if it has one, has ended it on the port.
+void AbandonDespooling(const std::shared_ptr<Job>& job) {
+  if (!job->despooler) return;
+  EndDespooling(job, false);
+  JoinDespooler(job);
+}
+
 // The job started through a handle, for the calls that need one.
 std::shared_ptr<Job> CurrentJob(const PrinterHandle& handle) {
   auto& t = Jobs();
@@ -127,6 +184,7 @@ K460_API DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   job->status = JOB_STATUS_SPOOLING;
   job->user = k460::Utf8ToUtf16(k460::GetMachineProfile().userName);
   job->machine = u"\\\\" + k460::Utf8ToUtf16(k460::GetMachineProfile().computerName);
+  job->printWhileSpooling = PrintsWhileSpooling(handle->name);
   job->spool = CreateSpoolFile(job->id, &job->spoolPath);
   if (!job->spool) {
     SetLastError(ERROR_CANTWRITE);
@@ -138,6 +196,7 @@ K460_API DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     t.jobs.push_back(job);
   }
   handle->jobId = job->id;
+  if (job->printWhileSpooling) StartDespooler(job);
   return job->id;
 }
 
@@ -175,14 +234,28 @@ K460_API BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pc
   if (!handle) return FALSE;
   auto job = CurrentJob(*handle);
   if (!job) return Fail(ERROR_SPL_NO_STARTDOC);
+  bool keep = true;
   {
-    std::lock_guard lock(Jobs().mutex);
-    if (job->status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) return Fail(ERROR_PRINT_CANCELLED);
+    auto& t = Jobs();
+    std::unique_lock lock(t.mutex);
+    // A job being deleted while its despooler has it on the port: whether
+    // the port failed it (a monitor cancels the job it cannot print) or
+    // someone deleted it is known once the despooler is done.
+    if (job->despooler && (job->status & JOB_STATUS_DELETING))
+      k460::WaitOnClock(lock, t.changed, [&] { return job->despooled; }, INFINITE);
+    // A job its port failed while it was being written takes the rest of the
+    // data without keeping it: EndDocPrinter tells the application why.
+    keep = !job->portGaveUp;
+    if (keep && (job->status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED))) return Fail(ERROR_PRINT_CANCELLED);
   }
-  if (cbBuf && std::fwrite(pBuf, 1, cbBuf, job->spool) != cbBuf) return Fail(ERROR_DISK_FULL);
+  if (keep && cbBuf && std::fwrite(pBuf, 1, cbBuf, job->spool) != cbBuf) return Fail(ERROR_DISK_FULL);
+  // The despooler reads what is in the file, not what sits in our buffer.
+  if (keep && job->printWhileSpooling && std::fflush(job->spool) != 0) return Fail(ERROR_DISK_FULL);
   {
-    std::lock_guard lock(Jobs().mutex);
+    auto& t = Jobs();
+    std::lock_guard lock(t.mutex);
     job->bytesSpooled += cbBuf;
+    if (job->printWhileSpooling) t.changed.notify_all();
   }
   if (pcWritten) *pcWritten = cbBuf;
   return TRUE;
@@ -196,15 +269,13 @@ K460_API BOOL EndDocPrinter(HANDLE hPrinter) {
   handle->jobId = 0;
   handle->pageOpen = false;
   if (std::fflush(job->spool) != 0) {
+    AbandonDespooling(job);
     CloseSpool(*job, true);
     RemoveJob(job);
     return Fail(ERROR_DISK_FULL);
   }
-  {
-    std::lock_guard lock(Jobs().mutex);
-    job->status &= ~JOB_STATUS_SPOOLING;
-  }
-  bool delivered = DeliverJob(job);
+  EndDespooling(job, true);
+  bool delivered = FinishDelivery(job);
   DWORD error = delivered ? ERROR_SUCCESS : GetLastError();
   CloseSpool(*job, true);
   RemoveJob(job);
@@ -218,13 +289,16 @@ K460_API BOOL AbortPrinter(HANDLE hPrinter) {
   auto job = CurrentJob(*handle);
   if (!job) return Fail(ERROR_SPL_NO_STARTDOC);
   handle->jobId = 0;
+  AbandonDespooling(job);
   CloseSpool(*job, true);
   {
     auto& t = Jobs();
     std::lock_guard lock(t.mutex);
     job->status |= JOB_STATUS_DELETED;
-    t.finished.push_back(k460::FinishedJob{job->id, job->printer, job->document, u"", job->status, job->bytesSpooled, 0,
-                                     job->controls, false, "aborted by the application"});
+    // A job whose despooler reached the port was recorded as it ended there.
+    if (!job->despooled)
+      t.finished.push_back(k460::FinishedJob{job->id, job->printer, job->document, u"", job->status,
+                                             job->bytesSpooled, 0, job->controls, false, "aborted by the application"});
   }
   RemoveJob(job);
   return TRUE;

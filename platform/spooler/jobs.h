@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/spooler/host.h"
@@ -32,9 +33,19 @@ struct Job {
   std::vector<DWORD> controls;
   std::string spoolPath;   // host path of the spool file
   std::FILE* spool = nullptr;
+  // Printed while it is spooled (the printer's default), or only once the
+  // application ended it (PRINTER_ATTRIBUTE_QUEUED).
+  bool printWhileSpooling = false;
+  std::shared_ptr<std::thread> despooler;  // feeds the port while the job is spooled
+  bool despooled = false;       // its delivery is over and recorded
+  bool deliveredOk = false;
+  DWORD deliveryError = 0;      // the last error its delivery ended with
+  bool portGaveUp = false;      // the port failed it: the rest of the data is not kept
+  bool abortedByApplication = false;
 };
 
-// One lock guards every job; `changed` wakes a delivery paused by SetJobW.
+// One lock guards every job; `changed` wakes the deliveries waiting for a
+// job's data, its resumption or its deletion, and for their turn on a port.
 struct JobTable {
   std::mutex mutex;
   std::condition_variable changed;
@@ -43,8 +54,10 @@ struct JobTable {
 };
 JobTable& Jobs();
 
-// Feeds a spooled job to its printer's port and records how it ended.
-// Returns false with the last error set when the job did not reach the port.
+// Feeds a spooled job to its printer's port, once it is its turn there, and
+// records how it ended. A job still being spooled is fed as its data
+// arrives, until its application ends it. Returns false with the last
+// error set when the job did not reach the port.
 bool DeliverJob(const std::shared_ptr<Job>& job);
 
 }  // namespace k460::spooler

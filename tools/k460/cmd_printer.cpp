@@ -33,6 +33,7 @@ int List() {
 struct AddOptions {
   std::string name, driver, port = "FILE:";
   bool noBidi = false;
+  bool queued = false;
 };
 
 int Add(const AddOptions& o) {
@@ -46,6 +47,7 @@ int Add(const AddOptions& o) {
   p.driverName = Utf8ToUtf16(o.driver);
   p.portName = Utf8ToUtf16(o.port);
   if (!o.noBidi) p.attributes |= PRINTER_ATTRIBUTE_ENABLE_BIDI;
+  if (o.queued) p.attributes |= PRINTER_ATTRIBUTE_QUEUED;
   if (!AddPrinter(p)) {
     std::cerr << "k460 printer add: cannot add \"" << o.name << "\"\n";
     return 1;
@@ -72,6 +74,9 @@ K460_COMMAND("printer", "Add, list and remove printers", [](CLI::App& app) -> st
   addCmd->add_option("--driver", add->driver, "Driver name")->required();
   addCmd->add_option("--port", add->port, "Port: FILE:, a file path, or a monitor's port (KP2_..., USB001, LPT1:)");
   addCmd->add_flag("--no-bidi", add->noBidi, "Leave bidirectional support off");
+  addCmd->add_flag("--queued", add->queued,
+                   "Start printing a job only after its last page is spooled (by default a job prints while it is "
+                   "spooled)");
   addCmd->callback([action, add] { *action = [add] { return Add(*add); }; });
   auto removeName = std::make_shared<std::string>();
   auto* removeCmd = app.add_subcommand("remove", "Remove a printer");

@@ -41,7 +41,8 @@ bool InstallSuiteDefaults() {
       printer.name = d.driver.name;
       printer.driverName = d.driver.name;
       printer.portName = d.printerPort;
-      printer.attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_ENABLE_BIDI;
+      // Jobs start printing while they are spooled, as a new printer does.
+      printer.attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
       ok = AddPrinter(printer) && ok;
     }
   }

@@ -11,7 +11,14 @@
 namespace k460::testing {
 namespace {
 
-using JobTest = SpoolerTest;
+// What a job does is the same whether the printer prints it while it is
+// spooled or after its last page.
+class JobTest : public SpoolerTest, public ::testing::WithParamInterface<SpoolingMode> {
+ protected:
+  JobTest() : SpoolerTest(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(BothModes, JobTest,
+                         ::testing::Values(SpoolingMode::WhileSpooling, SpoolingMode::AfterLastPage), ModeName);
 
 std::string Sample(std::size_t size) {
   std::string data(size, '\0');
@@ -29,7 +36,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 // Every combination of the application's write sizes and the port's piece
 // sizes delivers the job byte for byte, to a file and to a monitor.
-TEST_F(JobTest, JobArrivesByteIdenticalWhateverThePieceSizes) {
+TEST_P(JobTest, JobArrivesByteIdenticalWhateverThePieceSizes) {
   const std::string data = Sample(50000);
   const DWORD pieces[] = {1, 7, 4096, 0};
   int n = 0;
@@ -47,7 +54,7 @@ TEST_F(JobTest, JobArrivesByteIdenticalWhateverThePieceSizes) {
   }
 }
 
-TEST_F(JobTest, FilePortWithoutOutputFileWritesIntoTheRoot) {
+TEST_P(JobTest, FilePortWithoutOutputFileWritesIntoTheRoot) {
   ASSERT_TRUE(PrintJob(kFilePrinter, "hello", 5));
   auto jobs = FinishedJobs();
   ASSERT_EQ(jobs.size(), 1u);
@@ -57,21 +64,21 @@ TEST_F(JobTest, FilePortWithoutOutputFileWritesIntoTheRoot) {
 
 // Printing to a file: a document with an output file goes to that file,
 // whatever the printer's port, and its monitor sees nothing of it.
-TEST_F(JobTest, ADocumentWithAnOutputFileGoesToThatFileWhateverThePort) {
+TEST_P(JobTest, ADocumentWithAnOutputFileGoesToThatFileWhateverThePort) {
   const std::u16string out = u"C:\\out\\to-file.prn";
   ASSERT_TRUE(PrintJob(kMonitorPrinter, "to the file", 4, out));
   EXPECT_EQ(ReadFile(HostPath(out)), "to the file");
   EXPECT_EQ(PortMonitor().data, "");
 }
 
-TEST_F(JobTest, PortThatTakesPartOfEachPieceGetsTheRestOfferedAgain) {
+TEST_P(JobTest, PortThatTakesPartOfEachPieceGetsTheRestOfferedAgain) {
   PortMonitor().writeLimit = 3;
   const std::string data = Sample(10000);
   ASSERT_TRUE(PrintJob(kMonitorPrinter, data, 4096));
   EXPECT_EQ(PortMonitor().data, data);
 }
 
-TEST_F(JobTest, JobDeletedWhilePrintingIsSeenByTheMonitorAndStops) {
+TEST_P(JobTest, JobDeletedWhilePrintingIsSeenByTheMonitorAndStops) {
   PortMonitor().deleteJobAfterWrites = 2;
   SetDespoolPieceSize(100);
   EXPECT_FALSE(PrintJob(kMonitorPrinter, Sample(10000), 1000));
@@ -85,7 +92,7 @@ TEST_F(JobTest, JobDeletedWhilePrintingIsSeenByTheMonitorAndStops) {
   EXPECT_EQ(jobs[0].controls, std::vector<DWORD>{JOB_CONTROL_DELETE});
 }
 
-TEST_F(JobTest, FailedWriteStopsTheJobAndSaysWhy) {
+TEST_P(JobTest, FailedWriteStopsTheJobAndSaysWhy) {
   PortMonitor().failWrites = true;
   EXPECT_FALSE(PrintJob(kMonitorPrinter, "data", 4));
   EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
@@ -96,7 +103,7 @@ TEST_F(JobTest, FailedWriteStopsTheJobAndSaysWhy) {
   EXPECT_NE(PortMonitor().events.find("EndDocPort"), std::string::npos);
 }
 
-TEST_F(JobTest, LanguageMonitorSeesEveryByteBeforeThePortMonitor) {
+TEST_P(JobTest, LanguageMonitorSeesEveryByteBeforeThePortMonitor) {
   EnableCallLog(true);
   const std::string data = Sample(20000);
   ASSERT_TRUE(PrintJob(kStackedPrinter, data, 3000));
@@ -116,7 +123,7 @@ TEST_F(JobTest, LanguageMonitorSeesEveryByteBeforeThePortMonitor) {
   EXPECT_NE(LanguageMonitor().events.find("OpenPortEx TEST2: for Stacked Printer"), std::string::npos);
 }
 
-TEST_F(JobTest, MonitorReadsTheJobWhilePrinting) {
+TEST_P(JobTest, MonitorReadsTheJobWhilePrinting) {
   HANDLE h = Open(kMonitorPrinter);
   std::u16string doc = u"report.pdf";
   DOC_INFO_1W info{doc.data(), nullptr, nullptr};
@@ -146,7 +153,7 @@ TEST_F(JobTest, MonitorReadsTheJobWhilePrinting) {
   ClosePrinter(h);
 }
 
-TEST_F(JobTest, WritingWithoutADocumentOrAfterCloseFails) {
+TEST_P(JobTest, WritingWithoutADocumentOrAfterCloseFails) {
   HANDLE h = Open(kFilePrinter);
   DWORD written;
   EXPECT_FALSE(WritePrinter(h, const_cast<char*>("x"), 1, &written));
@@ -159,7 +166,7 @@ TEST_F(JobTest, WritingWithoutADocumentOrAfterCloseFails) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(JobTest, ApplicationThatClosesMidDocumentAbortsTheJob) {
+TEST_P(JobTest, ApplicationThatClosesMidDocumentAbortsTheJob) {
   HANDLE h = Open(kMonitorPrinter);
   std::u16string doc = u"x";
   DOC_INFO_1W info{doc.data(), nullptr, nullptr};

@@ -11,9 +11,11 @@ void SpoolerTest::SetUp() {
       {kLanguageDriver, u"testgraph.dll", u"testui.dll", u"", u"", {}, u"Test Language Monitor", u"RAW"}));
   ASSERT_TRUE(InstallMonitor(u"Test Port Monitor", u"spooler_test_portmon.dll"));
   ASSERT_TRUE(InstallMonitor(u"Test Language Monitor", u"spooler_test_langmon"));
-  ASSERT_TRUE(AddPrinter({kFilePrinter, kDriver, u"FILE:"}));
-  ASSERT_TRUE(AddPrinter({kMonitorPrinter, kDriver, u"TEST1:"}));
-  ASSERT_TRUE(AddPrinter({kStackedPrinter, kLanguageDriver, u"TEST2:"}));
+  DWORD attributes = PRINTER_ATTRIBUTE_LOCAL;
+  if (mode_ == SpoolingMode::AfterLastPage) attributes |= PRINTER_ATTRIBUTE_QUEUED;
+  ASSERT_TRUE(AddPrinter({kFilePrinter, kDriver, u"FILE:", attributes}));
+  ASSERT_TRUE(AddPrinter({kMonitorPrinter, kDriver, u"TEST1:", attributes}));
+  ASSERT_TRUE(AddPrinter({kStackedPrinter, kLanguageDriver, u"TEST2:", attributes}));
   PortMonitor() = TestMonitorRecord{};
   PortMonitor().ports = {u"TEST1:", u"TEST2:"};
   LanguageMonitor() = TestMonitorRecord{};
@@ -38,6 +40,21 @@ TestMonitorRecord& SpoolerTest::Record(const char16_t* library) {
 }
 
 TestMonitorRecord& SpoolerTest::PortMonitor() { return Record(u"spooler_test_portmon"); }
+
+void* SpoolerTest::PortMonitorFunction(const char* name) {
+  HMODULE module = LoadLibraryW(u"spooler_test_portmon");
+  EXPECT_NE(module, nullptr);
+  modules_.push_back(module);
+  return reinterpret_cast<void*>(GetProcAddress(module, name));
+}
+
+bool SpoolerTest::WaitForPortData(std::size_t bytes) {
+  return reinterpret_cast<PFN_TestMonitorWaitForData>(PortMonitorFunction("TestMonitorWaitForData"))(bytes);
+}
+
+bool SpoolerTest::WaitForPortEvent(const char* text) {
+  return reinterpret_cast<PFN_TestMonitorWaitForEvent>(PortMonitorFunction("TestMonitorWaitForEvent"))(text);
+}
 TestMonitorRecord& SpoolerTest::LanguageMonitor() { return Record(u"spooler_test_langmon"); }
 
 HANDLE SpoolerTest::Open(const std::u16string& printer, DWORD access) {
@@ -67,6 +84,10 @@ bool SpoolerTest::PrintJob(const std::u16string& printer, const std::string& dat
   bool ok = EndDocPrinter(h);
   ClosePrinter(h);
   return ok;
+}
+
+std::string ModeName(const ::testing::TestParamInfo<SpoolingMode>& mode) {
+  return mode.param == SpoolingMode::WhileSpooling ? "WhileSpooling" : "AfterLastPage";
 }
 
 std::string PieceName(DWORD piece) { return piece ? std::to_string(piece) : "random"; }

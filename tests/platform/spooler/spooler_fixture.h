@@ -11,8 +11,14 @@
 
 namespace k460::testing {
 
+// The two ways a printer prints: a job starts on its port while it is
+// spooled (the default), or once its application ended it.
+enum class SpoolingMode { WhileSpooling, AfterLastPage };
+std::string ModeName(const ::testing::TestParamInfo<SpoolingMode>& mode);
+
 class SpoolerTest : public MachineTest {
  protected:
+  explicit SpoolerTest(SpoolingMode mode = SpoolingMode::WhileSpooling) : mode_(mode) {}
   void SetUp() override;
   void TearDown() override;
 
@@ -23,6 +29,11 @@ class SpoolerTest : public MachineTest {
   HANDLE Open(const std::u16string& printer, DWORD access = PRINTER_ACCESS_USE);
   TestMonitorRecord& PortMonitor();
   TestMonitorRecord& LanguageMonitor();
+  // Waits until the port monitor has taken `bytes` bytes in all, or logged
+  // an event holding `text`; false when that never comes.
+  [[nodiscard]] bool WaitForPortData(std::size_t bytes);
+  [[nodiscard]] bool WaitForPortEvent(const char* text);
+  SpoolingMode mode() const { return mode_; }
 
   static constexpr char16_t kDriver[] = u"Test Driver";
   static constexpr char16_t kLanguageDriver[] = u"Test Driver With Language Monitor";
@@ -32,6 +43,8 @@ class SpoolerTest : public MachineTest {
 
  private:
   TestMonitorRecord& Record(const char16_t* library);
+  void* PortMonitorFunction(const char* name);
+  SpoolingMode mode_;
   std::vector<HMODULE> modules_;
 };
 

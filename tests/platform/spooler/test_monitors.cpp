@@ -2,6 +2,8 @@
 // through InitializePrintMonitor2 (TEST_PORT_MONITOR) and as a language
 // monitor entered through InitializePrintMonitor, which passes every byte on
 // to the port monitor below it.
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -16,10 +18,26 @@ namespace {
 
 TestMonitorRecord gRecord;
 std::mutex gMutex;
+std::condition_variable gChanged;  // events or data grew
 
 void Event(const std::string& line) {
   std::lock_guard lock(gMutex);
   gRecord.events += line + "\n";
+  gChanged.notify_all();
+}
+
+// The status of the port's job as the spooler shows it, or 0.
+DWORD JobStatus(const std::u16string& printerName, DWORD jobId) {
+  HANDLE printer = nullptr;
+  std::u16string name = printerName;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return 0;
+  DWORD needed = 0, status = 0;
+  GetJobW(printer, jobId, 1, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (needed && GetJobW(printer, jobId, 1, buffer.data(), needed, &needed))
+    status = reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status;
+  ClosePrinter(printer);
+  return status;
 }
 
 struct Port {
@@ -38,22 +56,14 @@ BOOL StartDocPort(HANDLE h, LPWSTR printer, DWORD jobId, DWORD level, LPBYTE doc
   port->printer = printer;
   port->jobId = jobId;
   port->writes = 0;
+  if (JobStatus(port->printer, jobId) & JOB_STATUS_SPOOLING) ++gRecord.startsWhileSpooling;
   Event("StartDocPort " + k460::Utf16ToUtf8(port->name) + " job " + std::to_string(jobId));
   if (port->below) return port->belowTable.pfnStartDocPort(port->below, printer, jobId, level, doc);
   return TRUE;
 }
 
 void CheckJob(Port* port) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(port->printer.data(), &printer, nullptr)) return;
-  DWORD needed = 0;
-  GetJobW(printer, port->jobId, 1, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  if (needed && GetJobW(printer, port->jobId, 1, buffer.data(), needed, &needed)) {
-    auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
-    if (info->Status & JOB_STATUS_DELETING) gRecord.sawDeleting = true;
-  }
-  ClosePrinter(printer);
+  if (JobStatus(port->printer, port->jobId) & JOB_STATUS_DELETING) gRecord.sawDeleting = true;
 }
 
 void DeleteJob(Port* port) {
@@ -74,6 +84,8 @@ BOOL WritePort(HANDLE h, LPBYTE data, DWORD size, LPDWORD written) {
   *written = 0;
   k460::CallFails(kWriteCall, nullptr, std::string(reinterpret_cast<const char*>(data), size));
   if (gRecord.failWrites) {
+    ++gRecord.failedWrites;
+    Event("WritePort failed " + k460::Utf16ToUtf8(port->name));
     SetLastError(ERROR_NOT_READY);
     return FALSE;
   }
@@ -85,6 +97,7 @@ BOOL WritePort(HANDLE h, LPBYTE data, DWORD size, LPDWORD written) {
   {
     std::lock_guard lock(gMutex);
     gRecord.data.append(reinterpret_cast<const char*>(data), take);
+    gChanged.notify_all();
   }
   *written = take;
   ++port->writes;
@@ -204,3 +217,15 @@ K460_API LPMONITOREX InitializePrintMonitor(LPWSTR root) {
 #endif
 
 K460_API TestMonitorRecord* TestMonitorRecordOf() { return &gRecord; }
+
+constexpr auto kHangGuard = std::chrono::seconds(30);
+
+K460_API bool TestMonitorWaitForData(std::size_t bytes) {
+  std::unique_lock lock(gMutex);
+  return gChanged.wait_for(lock, kHangGuard, [&] { return gRecord.data.size() >= bytes; });
+}
+
+K460_API bool TestMonitorWaitForEvent(const char* text) {
+  std::unique_lock lock(gMutex);
+  return gChanged.wait_for(lock, kHangGuard, [&] { return gRecord.events.find(text) != std::string::npos; });
+}

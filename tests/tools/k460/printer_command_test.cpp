@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/base/text.h"
 #include "platform/spooler/host.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_program.h"
@@ -29,6 +30,21 @@ TEST_F(PrinterCommandTest, ControlBytesInNamesAreShownEscaped) {
   EXPECT_NE(run.output.find("Bad\\x01Name\\x1b[2J\n  driver: Velkaro Ar+Vento2 K-410/460"), std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+}
+
+// Printers print a job while it is spooled unless added with --queued (print
+// after the last page is spooled); the suite's own printers too.
+TEST_F(PrinterCommandTest, PrintersPrintWhileSpoolingUnlessAddedAsQueued) {
+  ASSERT_EQ(K460("printer add 'While Spooling' --driver 'Velkaro Ar+Vento2 K-410/460'").exitCode, 0);
+  k460::testing::ProgramRun queued =
+      K460("printer add 'After Last Page' --driver 'Velkaro Ar+Vento2 K-410/460' --queued");
+  ASSERT_EQ(queued.exitCode, 0) << queued.output;
+  const auto printers = k460::ListPrinters();
+  ASSERT_FALSE(printers.empty());
+  for (const auto& printer : printers) {
+    SCOPED_TRACE(k460::Utf16ToUtf8(printer.name));
+    EXPECT_EQ((printer.attributes & PRINTER_ATTRIBUTE_QUEUED) != 0, printer.name == u"After Last Page");
+  }
 }
 
 TEST_F(PrinterCommandTest, ADamagedRegistryIsAFailureNamingWhy) {
