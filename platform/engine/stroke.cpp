@@ -98,10 +98,16 @@ double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
 
 using Polygon = std::vector<Vec>;
 
+// Widens figures into outlines filled by the winding rule: one outline per
+// open figure (its left side out, the end cap, its right side back, the
+// start cap) and two per closed one (each side once round). Every segment's
+// band is traced the same way round, so overlaps add up and never cancel;
+// on the inner side of a turn the outline passes through the corner.
 class Widener {
  public:
   Widener(const LINEATTRS& la, double width) : la_(la), half_(width / 2) {
     miterLimit_ = std::max<double>(la.eMiterLimit, 1.0);
+    fullCircle_ = std::clamp(static_cast<int>(std::ceil(half_ * 2.5)) * 4, 8, 256);
   }
 
   void Figure(std::vector<Vec> pts, bool closed) {
@@ -109,25 +115,23 @@ class Widener {
               pts.end());
     if (closed && pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
     if (pts.empty()) return;
-    if (pts.size() == 1) {
-      if (la_.iEndCap == ENDCAP_ROUND) Circle(pts[0]);
-      if (la_.iEndCap == ENDCAP_SQUARE) {
-        Vec c = pts[0];
-        Add({{c.x - half_, c.y - half_}, {c.x + half_, c.y - half_}, {c.x + half_, c.y + half_}, {c.x - half_, c.y + half_}});
-      }
+    if (pts.size() == 1) return Spot(pts[0]);
+    if (closed && pts.size() < 3) closed = false;  // a closed figure of two points is a line there and back
+    std::vector<Vec> back(pts.rbegin(), pts.rend());
+    if (closed) {
+      Polygon left, right;
+      ClosedSide(pts, left);
+      ClosedSide(back, right);
+      Add(std::move(left));
+      Add(std::move(right));
       return;
     }
-    if (closed && pts.size() < 3) closed = false;  // a closed figure of two points is a line there and back
-    size_t n = pts.size();
-    size_t segments = closed ? n : n - 1;
-    for (size_t i = 0; i < segments; ++i) Segment(pts[i], pts[(i + 1) % n]);
-    if (closed) {
-      for (size_t i = 0; i < n; ++i) Join(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n]);
-    } else {
-      for (size_t i = 1; i + 1 < n; ++i) Join(pts[i - 1], pts[i], pts[i + 1]);
-      Cap(pts[1], pts[0]);
-      Cap(pts[n - 2], pts[n - 1]);
-    }
+    Polygon outline;
+    OpenSide(pts, outline);
+    Cap(pts[pts.size() - 2], pts.back(), outline);
+    OpenSide(back, outline);
+    Cap(back[back.size() - 2], back.back(), outline);
+    Add(std::move(outline));
   }
 
   std::vector<std::vector<POINTFIX>> Result() const {
@@ -146,72 +150,92 @@ class Widener {
   }
 
  private:
+  // Half the width to the left of the way from a to b.
   Vec Normal(Vec a, Vec b) const {
     Vec d = b - a;
     double len = d.Length();
     return {-d.y / len * half_, d.x / len * half_};
   }
 
-  // Every piece goes in with the same orientation, so that overlaps add up
-  // under the winding rule instead of cancelling.
+  // Outlines are traced so that a segment's band has a negative area; they
+  // go in reversed, with the orientation of the dots' shapes (positive).
   void Add(Polygon p) {
-    double area = 0;
-    for (size_t i = 0; i < p.size(); ++i) area += Cross(p[i], p[(i + 1) % p.size()]);
-    if (area < 0) std::reverse(p.begin(), p.end());
+    std::reverse(p.begin(), p.end());
     polygons_.push_back(std::move(p));
   }
 
-  void Segment(Vec a, Vec b) {
-    Vec n = Normal(a, b);
-    Add({a + n, b + n, b - n, a - n});
-  }
-
-  void Circle(Vec c) {
-    int count = std::clamp(static_cast<int>(std::ceil(half_ * 2.5)) * 4, 8, 256);
+  // A figure of one point: its cap drawn all round it.
+  void Spot(Vec c) {
     Polygon p;
-    for (int i = 0; i < count; ++i) {
-      double t = 2 * std::numbers::pi * i / count;
-      p.push_back({c.x + half_ * std::cos(t), c.y + half_ * std::sin(t)});
-    }
-    Add(std::move(p));
-  }
-
-  void Join(Vec prev, Vec v, Vec next) {
-    if (la_.iJoin == JOIN_ROUND) return Circle(v);
-    Vec n1 = Normal(prev, v), n2 = Normal(v, next);
-    double turn = Cross(v - prev, next - v);
-    if (turn == 0 && Dot(v - prev, next - v) > 0) return;  // straight on: the segments meet exactly
-    // The outer side of the turn is away from the direction it turns to.
-    double side = turn > 0 ? -1 : 1;
-    Vec a = v + n1 * side, b = v + n2 * side;
-    if (la_.iJoin == JOIN_MITER) {
-      Vec sum = n1 + n2;
-      double s2 = Dot(sum, sum);
-      // The miter's length over the line's width is 1 / cos(half the angle between the normals).
-      if (s2 > 1e-12) {
-        double ratio = 2 * half_ / std::sqrt(s2);
-        if (ratio <= miterLimit_) {
-          Vec m = v + sum * (side * 2 * half_ * half_ / s2);
-          Add({v, a, m, b});
-          return;
-        }
+    if (la_.iEndCap == ENDCAP_ROUND) {
+      for (int i = 0; i < fullCircle_; ++i) {
+        double t = 2 * std::numbers::pi * i / fullCircle_;
+        p.push_back({c.x + half_ * std::cos(t), c.y + half_ * std::sin(t)});
       }
+    } else if (la_.iEndCap == ENDCAP_SQUARE) {
+      p = {{c.x - half_, c.y - half_}, {c.x + half_, c.y - half_}, {c.x + half_, c.y + half_}, {c.x - half_, c.y + half_}};
     }
-    Add({v, a, b});
+    if (!p.empty()) polygons_.push_back(std::move(p));
   }
 
-  void Cap(Vec from, Vec end) {
-    if (la_.iEndCap == ENDCAP_ROUND) return Circle(end);
+  // The left side of an open polyline, from its start to its end.
+  void OpenSide(const std::vector<Vec>& pts, Polygon& out) const {
+    const size_t n = pts.size();
+    out.push_back(pts[0] + Normal(pts[0], pts[1]));
+    for (size_t i = 1; i + 1 < n; ++i) Corner(pts[i - 1], pts[i], pts[i + 1], out);
+    out.push_back(pts[n - 1] + Normal(pts[n - 2], pts[n - 1]));
+  }
+
+  // The left side of a closed polyline, once round.
+  void ClosedSide(const std::vector<Vec>& pts, Polygon& out) const {
+    const size_t n = pts.size();
+    for (size_t i = 0; i < n; ++i) Corner(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n], out);
+  }
+
+  // The left side's way round the corner at v: through v on the inner side
+  // of the turn; on the outer side by the join (miter, round or bevel).
+  void Corner(Vec prev, Vec v, Vec next, Polygon& out) const {
+    const Vec n1 = Normal(prev, v), n2 = Normal(v, next);
+    const double turn = Cross(v - prev, next - v);
+    if (turn == 0 && Dot(v - prev, next - v) > 0) return out.push_back(v + n1);  // straight on
+    out.push_back(v + n1);
+    if (turn > 0) {  // turning towards the left: the inner side
+      out.push_back(v);
+    } else if (la_.iJoin == JOIN_ROUND) {
+      Arc(v, n1, turn == 0 ? -std::numbers::pi : std::atan2(Cross(n1, n2), Dot(n1, n2)), out);
+    } else if (la_.iJoin == JOIN_MITER) {
+      const Vec sum = n1 + n2;
+      const double s2 = Dot(sum, sum);
+      // The miter's length over the line's width is 1 / cos(half the angle between the normals).
+      if (s2 > 1e-12 && 2 * half_ / std::sqrt(s2) <= miterLimit_) out.push_back(v + sum * (2 * half_ * half_ / s2));
+    }
+    out.push_back(v + n2);
+  }
+
+  // The cap at `end`, from the left side's end to the right side's start.
+  void Cap(Vec from, Vec end, Polygon& out) const {
+    const Vec n = Normal(from, end);
+    if (la_.iEndCap == ENDCAP_ROUND) return Arc(end, n, -std::numbers::pi, out);
     if (la_.iEndCap != ENDCAP_SQUARE) return;
     Vec d = end - from;
     d = d * (half_ / d.Length());
-    Vec n = Normal(from, end);
-    Add({end + n, end + n + d, end - n + d, end - n});
+    out.push_back(end + n + d);
+    out.push_back(end - n + d);
+  }
+
+  // The points strictly between c + r and its turn by `sweep` round c.
+  void Arc(Vec c, Vec r, double sweep, Polygon& out) const {
+    const int steps = std::max(1, static_cast<int>(std::ceil(fullCircle_ * std::fabs(sweep) / (2 * std::numbers::pi))));
+    for (int k = 1; k < steps; ++k) {
+      const double t = sweep * k / steps, cs = std::cos(t), sn = std::sin(t);
+      out.push_back(c + Vec{r.x * cs - r.y * sn, r.x * sn + r.y * cs});
+    }
   }
 
   const LINEATTRS& la_;
   double half_;
   double miterLimit_;
+  int fullCircle_;
   std::vector<Polygon> polygons_;
 };
 

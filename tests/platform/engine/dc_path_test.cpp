@@ -226,6 +226,45 @@ TEST_F(PathDriverTest, EachShapeGoesToTheCallItsHooksAndCapabilitiesAllow) {
   }
 }
 
+// A wide stroke the device leaves to the engine reaches it as outlines to
+// fill by the winding rule: one per open figure, two per closed one (its
+// outer and inner edge), whatever its corners, not a piece per segment and
+// per join.
+TEST_F(PathDriverTest, AWideStrokeComesAsOneOutlinePerSideOfEachFigure) {
+  Path zigzag;
+  zigzag.MoveTo(4, 10);
+  for (int i = 1; i <= 20; ++i) zigzag.LineTo(4 + 3 * i, i % 2 ? 40 : 10);
+  Path triangle;
+  triangle.MoveTo(6, 6).LineTo(56, 6).LineTo(6, 40).Close();
+  const struct {
+    const char* what;
+    Path path;
+    ULONG join, cap;
+    size_t outlines;
+  } cases[] = {
+      {"open, round joins and caps", zigzag, JOIN_ROUND, ENDCAP_ROUND, 1},
+      {"open, miter joins, square caps", zigzag, JOIN_MITER, ENDCAP_SQUARE, 1},
+      {"open, bevel joins, butt caps", zigzag, JOIN_BEVEL, ENDCAP_BUTT, 1},
+      {"closed, round joins", triangle, JOIN_ROUND, ENDCAP_ROUND, 2},
+      {"closed, miter joins", triangle, JOIN_MITER, ENDCAP_BUTT, 2},
+  };
+  for (const auto& c : cases) {
+    journal().Clear();
+    TestDriverSettings settings;
+    settings.hooks = kPathHooks;
+    settings.graphicsCaps = kBothFills;
+    auto dc = OpenPage(settings);
+    Pen pen = Pen::Solid(kBlack, 6);
+    pen.join = c.join;
+    pen.cap = c.cap;
+    ASSERT_TRUE(dc->StrokePath(c.path, pen)) << c.what;
+    ASSERT_EQ(CallNames(), std::vector<std::string>{"DrvFillPath"}) << c.what;
+    size_t outlines = 0;
+    for (const PathRecord& record : journal().draws[0].path) outlines += (record.flags & PD_BEGINSUBPATH) != 0;
+    EXPECT_EQ(outlines, c.outlines) << c.what;
+  }
+}
+
 TEST_F(PathDriverTest, PlainLinesComeAsDrvLineToWithTheirMix) {
   TestDriverSettings settings;
   settings.hooks = kPathHooks;

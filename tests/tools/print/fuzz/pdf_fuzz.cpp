@@ -46,7 +46,13 @@ void CheckPage(const Page& page) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The reader opens files by name, as the print host gives them.
-  static const std::string path = "/tmp/k460-pdf-fuzz-" + std::to_string(getpid()) + ".pdf";
+  // The file goes when the fuzzer exits, so that runs leave nothing behind.
+  struct ScratchFile {
+    std::string path = "/tmp/k460-pdf-fuzz-" + std::to_string(getpid()) + ".pdf";
+    ~ScratchFile() { std::remove(path.c_str()); }
+  };
+  static const ScratchFile scratch;
+  const std::string& path = scratch.path;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return 0;
   std::fwrite(data, 1, size, file);
