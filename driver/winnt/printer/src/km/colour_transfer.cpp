@@ -20,6 +20,24 @@ std::uint8_t PackReached(const std::uint8_t* greys, const std::uint8_t* threshol
   return static_cast<std::uint8_t>((lanes * 0x8040201008040201ull) >> 56);
 }
 
+// `bytes` bytes of packed results: sixteen pixels a step, compared lane by
+// lane in a loop of fixed length the compiler turns into vector operations.
+void PackRow(const std::uint8_t* greys, const std::uint8_t* thresholds, std::uint8_t* out, std::int32_t bytes) {
+  constexpr std::uint64_t kBitOfLane = 0x0102040810204080ull;  // lane k: bit 7 - k
+  constexpr std::uint64_t kGather = 0x0101010101010101ull;
+  std::int32_t j = 0;
+  for (; j + 2 <= bytes; j += 2) {
+    std::uint8_t lanes[16];
+    for (int i = 0; i < 16; ++i) lanes[i] = greys[8 * j + i] >= thresholds[8 * j + i] ? 0xFF : 0x00;
+    std::uint64_t low, high;
+    std::memcpy(&low, lanes, 8);
+    std::memcpy(&high, lanes + 8, 8);
+    out[j] = static_cast<std::uint8_t>(((low & kBitOfLane) * kGather) >> 56);
+    out[j + 1] = static_cast<std::uint8_t>(((high & kBitOfLane) * kGather) >> 56);
+  }
+  if (j < bytes) out[j] = PackReached(greys + 8 * j, thresholds + 8 * j);
+}
+
 bool Consecutive(const std::vector<std::int32_t>& map) {
   for (std::size_t i = 1; i < map.size(); ++i) {
     if (map[i] != map[i - 1] + 1) return false;
@@ -85,7 +103,7 @@ const std::uint8_t* DitheredSource::Row(std::int32_t y, std::int32_t x0, std::in
   std::uint8_t* greys = greys_.data() + (x0 - base);  // greys_[i] is the pixel under sheet column base + i
   if (!consecutive_) {
     for (std::int32_t i = 0, n = x1 - x0; i < n; ++i) greys[i] = source[columns[i]];
-    for (std::int32_t j = 0; j < count; ++j) out_[j] = PackReached(&greys_[8 * j], t + 8 * j);
+    PackRow(greys_.data(), t, out_.data(), count);
     return out_.data();
   }
   // Unscaled: whole bytes read the source row where it lies; the two end
@@ -95,7 +113,7 @@ const std::uint8_t* DitheredSource::Row(std::int32_t y, std::int32_t x0, std::in
   std::memcpy(greys_.data() + (tailStart - base), source + columns[tailStart - x0], static_cast<std::size_t>(x1 - tailStart));
   const std::int32_t lead = x0 - base;  // pixels of the first byte left of the row
   out_[0] = PackReached(&greys_[0], t);
-  for (std::int32_t j = 1; j < count - 1; ++j) out_[j] = PackReached(source + (columns[0] + 8 * j - lead), t + 8 * j);
+  if (count > 2) PackRow(source + (columns[0] + 8 - lead), t + 8, out_.data() + 1, count - 2);
   if (count > 1) out_[count - 1] = PackReached(&greys_[8 * (count - 1)], t + 8 * (count - 1));
   return out_.data();
 }
