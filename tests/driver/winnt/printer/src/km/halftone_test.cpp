@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver/winnt/printer/src/km/halftone.h"
+#include "tests/driver/winnt/printer/src/km/halftone_expectations.h"
 
 namespace k460::hbgraph {
 namespace {
@@ -18,20 +19,7 @@ namespace {
 using Cells = std::array<int, 144>;
 
 // The matrix the built-in set expands to, row 0 at the top.
-constexpr int kPrintedMatrix[12][12] = {
-    {176, 193, 156, 125, 91, 80, 170, 188, 150, 129, 96, 84},
-    {251, 218, 164, 105, 46, 11, 246, 213, 161, 109, 56, 17},
-    {238, 205, 142, 115, 68, 28, 231, 200, 137, 118, 72, 34},
-    {119, 86, 74, 168, 186, 149, 123, 90, 78, 165, 179, 144},
-    {98, 36, 0, 244, 211, 160, 104, 43, 8, 240, 207, 157},
-    {110, 58, 20, 228, 199, 135, 114, 67, 26, 221, 194, 130},
-    {172, 190, 152, 127, 95, 82, 174, 191, 154, 126, 93, 81},
-    {247, 214, 162, 108, 53, 15, 249, 215, 163, 107, 50, 13},
-    {234, 202, 139, 117, 71, 33, 237, 204, 141, 116, 69, 30},
-    {122, 89, 77, 166, 182, 146, 121, 87, 75, 167, 184, 148},
-    {102, 41, 6, 241, 208, 158, 100, 39, 3, 243, 209, 159},
-    {112, 65, 23, 224, 196, 132, 111, 61, 22, 225, 198, 134},
-};
+constexpr const auto& kPrintedMatrix = testing::kThresholds;
 
 Cells PrintedCells() {
   Cells cells{};
