@@ -5,7 +5,6 @@
 // pages, as the same program writes them to a file, combined two to a side
 // and every back of a portrait sheet half-turned, pixel for pixel.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <fstream>
 #include <sstream>
@@ -13,32 +12,10 @@
 #include <vector>
 
 #include "tests/driver/winnt/printer/src/km/hbgraph_test_support.h"
-#include "tests/support/machine_fixture.h"
-#include "tests/support/run_program.h"
-#include "tools/device/emulator.h"
+#include "tests/monitors/netmon/road_fixture.h"
 
 namespace k460::testing {
 namespace {
-
-// A one-bit image: black pixels set in rows of whole bytes.
-struct Bits {
-  int width = 0, height = 0;
-  std::vector<bool> black;
-  bool operator==(const Bits&) const = default;
-};
-
-Bits DevicePage(const std::filesystem::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<png_byte> gray(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) return {};
-  Bits bits{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-  bits.black.reserve(gray.size());
-  for (png_byte value : gray) bits.black.push_back(value < 128);
-  return bits;
-}
 
 // Both sheets' black pixels, turned by half when asked.
 Bits Side(const Sheet& a, const Sheet* b, bool halfTurn) {
@@ -52,28 +29,7 @@ Bits Side(const Sheet& a, const Sheet* b, bool halfTurn) {
   return bits;
 }
 
-class BookletRoadTest : public MachineTest {
- protected:
-  ProgramRun K460(const std::string& arguments) {
-    return RunProgram(std::string(K460_BIN_DIR) + "/k460 --root '" + root().string() + "' " + arguments);
-  }
-  void TearDown() override {
-    if (device_) device_->Stop();
-    MachineTest::TearDown();
-  }
-  device::Emulator& Device() {
-    if (!device_) {
-      device::EmulatorOptions options;
-      options.jobsFolder = root() / "device";
-      device_ = std::make_unique<device::Emulator>(options);
-      EXPECT_EQ(device_->Start(), "");
-    }
-    return *device_;
-  }
-
- private:
-  std::unique_ptr<device::Emulator> device_;
-};
+using BookletRoadTest = RoadTest;
 
 TEST_F(BookletRoadTest, KPrintBookletReachesTheDeviceAsTheDriversPagesComposedIntoSides) {
   // Five pages, each with its number: sides (1), (2), (3), (4 and 5).

@@ -5,7 +5,6 @@
 // page. The device's pages must be the driver's pages, as the same program
 // writes them to a file, a landscape page turned to fax width.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <fstream>
@@ -17,30 +16,10 @@
 #include "platform/base/text.h"
 #include "platform/process/message_log.h"
 #include "tests/driver/winnt/printer/src/km/hbgraph_test_support.h"
-#include "tests/support/machine_fixture.h"
-#include "tests/support/run_program.h"
-#include "tools/device/emulator.h"
+#include "tests/monitors/netmon/road_fixture.h"
 
 namespace k460::testing {
 namespace {
-
-struct Bits {
-  int width = 0, height = 0;
-  std::vector<bool> black;
-  bool operator==(const Bits&) const = default;
-};
-
-Bits DevicePage(const std::filesystem::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<png_byte> gray(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) return {};
-  Bits bits{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-  for (png_byte value : gray) bits.black.push_back(value < 128);
-  return bits;
-}
 
 // The sheet's black pixels; turned left (its right-hand column becomes the
 // top row) for a landscape A4 page the monitor turns to fax width.
@@ -55,24 +34,8 @@ Bits SheetBits(const Sheet& sheet, bool turnLeft) {
   return bits;
 }
 
-class FaxRoadTest : public MachineTest {
+class FaxRoadTest : public RoadTest {
  protected:
-  ProgramRun K460(const std::string& arguments) {
-    return RunProgram(std::string(K460_BIN_DIR) + "/k460 --root '" + root().string() + "' " + arguments);
-  }
-  void TearDown() override {
-    if (device_) device_->Stop();
-    MachineTest::TearDown();
-  }
-  device::Emulator& Device() {
-    if (!device_) {
-      device::EmulatorOptions options;
-      options.jobsFolder = root() / "device";
-      device_ = std::make_unique<device::Emulator>(options);
-      EXPECT_EQ(device_->Start(), "");
-    }
-    return *device_;
-  }
   std::vector<std::u16string> BrowserAddresses(std::size_t expected) {
     std::vector<std::u16string> addresses;
     for (int i = 0; i < 500 && addresses.size() < expected; ++i) {
@@ -84,8 +47,6 @@ class FaxRoadTest : public MachineTest {
     return addresses;
   }
 
- private:
-  std::unique_ptr<device::Emulator> device_;
 };
 
 TEST_F(FaxRoadTest, KPrintFaxReachesTheDeviceAsOneTiffOfTheDriversPagesAndOpensItsLoginPage) {
