@@ -273,15 +273,12 @@ TEST_P(TiffDialogTest, TheDialogsAnswerDecidesWhatIsCopiedAndTheJobsResult) {
   }
   EXPECT_EQ(QueuedMessageAnswerCount(), 0u) << "every box and the dialog were shown";
 
+  // The job's own file, where the dialog proposed to save it.
+  std::string ownFile = Utf16ToUtf8(dialog.text.substr(3));
+  std::replace(ownFile.begin(), ownFile.end(), '\\', '/');
+  EXPECT_TRUE(c.keyed || ownFile.ends_with(Utf16ToUtf8(proposed))) << ownFile;
   std::vector<std::string> expected;
-  for (const std::string& file : c.tiffFiles) {
-    if (file != "*") {
-      expected.push_back(file);
-      continue;
-    }
-    for (const std::string& f : TiffFiles())
-      if (f.ends_with(Utf16ToUtf8(proposed))) expected.push_back(f);
-  }
+  for (const std::string& file : c.tiffFiles) expected.push_back(file == "*" ? ownFile : file);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(TiffFiles(), expected);
   if (c.existing) {
