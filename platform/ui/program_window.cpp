@@ -78,7 +78,9 @@ ProgramWindow::~ProgramWindow() {
   ui::RemoveWindow(id_);
 }
 
-HWND ProgramWindow::handle() const { return valid() ? reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id_)) : nullptr; }
+HWND ProgramWindow::handle() const {
+  return valid() ? reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id_)) : nullptr;
+}
 
 void ProgramWindow::Serve(const std::function<LRESULT(const ReceivedMessage&)>& handler, std::uint32_t idleLimitMs) {
   if (!valid()) return;

@@ -73,8 +73,9 @@ struct OPENFILENAMEW {
   DWORD FlagsEx;
 };
 using LPOPENFILENAMEW = OPENFILENAMEW*;
-static_assert(sizeof(void*) != 8 || (sizeof(OPENFILENAMEW) == 152 && offsetof(OPENFILENAMEW, lpstrFile) == 48 &&
-                                     offsetof(OPENFILENAMEW, Flags) == 96 && offsetof(OPENFILENAMEW, lpstrDefExt) == 104));
+static_assert(sizeof(void*) != 8 ||
+              (sizeof(OPENFILENAMEW) == 152 && offsetof(OPENFILENAMEW, lpstrFile) == 48 &&
+               offsetof(OPENFILENAMEW, Flags) == 96 && offsetof(OPENFILENAMEW, lpstrDefExt) == 104));
 
 // The person chooses where to save: the dialog is logged ("SaveDialog") and
 // answered by the answer policy: OK saves under the name the host queued
