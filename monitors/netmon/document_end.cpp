@@ -45,15 +45,10 @@ BOOL EndFaxJob(IniJob& job) {
 BOOL EndTiffJob(IniJob& job) {
   job.document->CloseAndMeasure();
   const std::u16string file = job.document->Release();
-  const BOOL result = SaveTiff(job, file);
+  std::string failure;
+  const BOOL result = SaveTiff(job, file, &failure);
   Trace(job, (result ? u"offered " : u"could not offer ") + file + u" for saving");
-  if (!result) {
-    const DWORD error = GetLastError();
-    ShowJobStatus(job, error == ERROR_NOT_SUPPORTED
-                           ? "the TIFF file could not be offered for saving: this system has no save dialog to offer"
-                           : "the TIFF file could not be offered for saving: the save program did not start");
-    SetLastError(error);
-  }
+  if (!result) ShowJobStatus(job, failure);
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/files/files.h"
 #include "platform/process/process.h"
 #include "platform/sync/sync.h"
+#include "platform/ui/ui.h"
 
 namespace netmon {
 namespace {
@@ -19,6 +20,9 @@ namespace {
 using namespace k460::command;
 
 constexpr char16_t kBrowserProgram[] = u"qtxweb.exe";
+// The program's window class, in the spelling this search has always used:
+// classes match without regard to case.
+constexpr char16_t kBrowserWindowClass[] = u"QtxwebWndClass";
 constexpr DWORD kShellStartWaitMs = 500;
 constexpr DWORD kShellAddressWaitMs = 100;
 // ShellExecute results below this are failures.
@@ -77,9 +81,12 @@ BOOL SendFaxData(IniJob& job, DWORD pages) {
 BOOL StartFaxBrowser(const std::u16string& address) {
   if (IsXpOrLater() && StartUserProgram(kBrowserProgram, address, false).started) return TRUE;
   const std::u16string program = SystemProgramPath(kBrowserProgram);
-  // The resident program first, then the address handed to it.
-  if (!ShellStarts(program, u"")) return FALSE;
-  Sleep(kShellStartWaitMs);
+  // The resident program first, unless its window is already there; then
+  // the address handed to it.
+  if (!FindWindowW(kBrowserWindowClass, nullptr)) {
+    if (!ShellStarts(program, u"")) return FALSE;
+    Sleep(kShellStartWaitMs);
+  }
   if (!ShellStarts(program, address)) return FALSE;
   Sleep(kShellAddressWaitMs);
   return TRUE;

@@ -21,7 +21,8 @@ BOOL SendFaxData(IniJob& job, DWORD pages);
 
 // Opens `address` in the user's session: the user-session program with the
 // address on Windows XP and later; on older systems, or when that fails,
-// the program started by the shell, then given the address.
+// the resident program started by the shell unless its window exists, then
+// the program started by the shell with the address.
 BOOL StartFaxBrowser(const std::u16string& address);
 
 }  // namespace netmon

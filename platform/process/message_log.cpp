@@ -108,16 +108,30 @@ bool AppendLine(const std::filesystem::path& file, const std::string& line) {
 
 std::filesystem::path MessageLogPath() { return MachineRoot() / "messages.log"; }
 
-__attribute__((noinline)) int LogShownMessage(ShownMessage message, std::span<const int> choices) {
-  if (message.module.empty()) message.module = ModuleNameAt(__builtin_return_address(0));
+namespace {
+
+void Stamp(ShownMessage& message, const void* caller) {
+  if (message.module.empty()) message.module = ModuleNameAt(caller);
   if (message.program.empty()) message.program = program_invocation_short_name;
   message.time = UtcNow();
   message.tick = ClockNowMs();
   message.processId = static_cast<std::uint32_t>(::getpid());
+}
+
+}  // namespace
+
+__attribute__((noinline)) int LogShownMessage(ShownMessage message, std::span<const int> choices) {
+  Stamp(message, __builtin_return_address(0));
   ChooseMessageAnswer(message, choices);
   // A log that cannot be written loses the record, not the answer.
   AppendLine(MessageLogPath(), json_line::Write(ToJson(message)) + "\n");
   return message.answer;
+}
+
+__attribute__((noinline)) void LogUnansweredMessage(ShownMessage message) {
+  Stamp(message, __builtin_return_address(0));
+  message.answeredBy = "none";
+  AppendLine(MessageLogPath(), json_line::Write(ToJson(message)) + "\n");
 }
 
 std::vector<ShownMessage> ReadMessageLog() {

@@ -44,6 +44,11 @@ struct ShownMessage {
 // own the record names the module that called this function.
 int LogShownMessage(ShownMessage message, std::span<const int> choices = {});
 
+// Records what passed between programs without a person to answer it (a
+// message sent to a window): the policy is not asked, the answer is kept as
+// given and the record is "answeredBy" "none".
+void LogUnansweredMessage(ShownMessage message);
+
 // The records of the current machine root in the order they were shown;
 // lines that cannot be read (a record cut short) are skipped.
 std::vector<ShownMessage> ReadMessageLog();
@@ -57,10 +62,13 @@ std::string ModuleNameAt(const void* address);
 // then the default. Changing the machine root resets the policy. Hosts may
 // queue answers in K460_MESSAGE_ANSWERS ("yes,no,2"), read at the first
 // message of the process.
+// The answer that makes a dialog fail instead of being answered (the save
+// dialog's error); "failed" in answer texts.
+inline constexpr int kAnswerFailed = -1;
 using MessageAnswerer = std::function<std::optional<int>(const ShownMessage& message)>;
 void SetMessageAnswerer(MessageAnswerer answerer);
 void QueueMessageAnswers(const std::vector<int>& answers);
-// Names (ok, cancel, abort, retry, ignore, yes, no, with or without "ID") or
+// Names (ok, cancel, abort, retry, ignore, yes, no, with or without "ID"; failed) or
 // numbers, separated by commas; queues nothing and answers false on a bad one.
 bool QueueMessageAnswersFromText(std::string_view text);
 std::size_t QueuedMessageAnswerCount();

@@ -21,7 +21,7 @@ bool gEnvironmentRead = false;
 std::optional<std::vector<int>> ParseAnswers(std::string_view text) {
   static const std::pair<const char*, int> kNames[] = {{"OK", IDOK},         {"CANCEL", IDCANCEL}, {"ABORT", IDABORT},
                                                        {"RETRY", IDRETRY},   {"IGNORE", IDIGNORE}, {"YES", IDYES},
-                                                       {"NO", IDNO}};
+                                                       {"NO", IDNO},         {"FAILED", kAnswerFailed}};
   std::vector<int> answers;
   while (!text.empty()) {
     std::size_t comma = text.find(',');

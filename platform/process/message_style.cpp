@@ -61,6 +61,7 @@ std::string MessageAnswerName(int answer) {
     case IDIGNORE: return "Ignore";
     case IDYES: return "Yes";
     case IDNO: return "No";
+    case kAnswerFailed: return "Failed";
     default: return std::to_string(answer);
   }
 }

@@ -1,5 +1,6 @@
 // k460 messages: what the machine has shown to its user (message boxes,
 // dialogs, the browser, ...), oldest first.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -24,6 +25,27 @@ std::string Indented(const std::u16string& text) {
   return out;
 }
 
+// A block a window was sent, stored as hexadecimal: its size and the texts
+// in it (runs of bytes between NULs, in the machine's ANSI code page).
+std::string DataBlock(const std::u16string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(k460::Utf16ToUtf8(hex.substr(i, 2)), nullptr, 16));
+  std::string out = std::to_string(bytes.size()) + " bytes";
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\0', start), bytes.size());
+    if (end > start) {
+      std::u16string text(end - start, u'\0');
+      const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data() + start, static_cast<int>(end - start), text.data(),
+                                        static_cast<int>(text.size()));
+      text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+      out += " \"" + Indented(text) + "\"";
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
 int PrintMessages(bool raw) {
   if (raw) {
     std::ifstream in(k460::MessageLogPath(), std::ios::binary);
@@ -39,8 +61,14 @@ int PrintMessages(bool raw) {
     std::cout << m.time << "  " << m.kind << " from " << m.module << " (" << m.program << ", pid " << m.processId
               << ")\n";
     std::cout << "  [" << Indented(m.caption) << "] " << Indented(m.text) << "\n";
-    for (const auto& [key, value] : m.details) std::cout << "  " << key << ": " << Indented(value) << "\n";
+    const bool windowMessage = m.kind == "WindowMessage";
+    for (const auto& [key, value] : m.details)
+      std::cout << "  " << key << ": " << (windowMessage && key == "data" ? DataBlock(value) : Indented(value)) << "\n";
     std::cout << "  ";
+    if (windowMessage) {
+      std::cout << "result " << m.answer << "\n";
+      continue;
+    }
     if (m.kind == "MessageBox") std::cout << k460::DescribeMessageBoxStyle(m.style) << " -> ";
     std::cout << "answer " << k460::MessageAnswerName(m.answer) << " (" << m.answeredBy << ")\n";
   }

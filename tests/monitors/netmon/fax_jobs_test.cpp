@@ -251,17 +251,5 @@ TEST_F(TiffJobTest, TheTiffIsOfferedInTheMakersFolderOrTheTemporaryOneWhenTheKey
   }
 }
 
-TEST_F(TiffJobTest, WithoutASaveDialogTheJobFailsSayingSoAndLeavesNoFile) {
-  SetOsVersion(5, 0);  // Windows 2000: no program in the user's session
-  SetSaveFolder(u"C:\\TiffOut");
-  const std::vector<TestPage> pages = {pagestream::testing::MakePage(pagestream::PI_DEVID_TIF, 96, 64, 1)};
-  EXPECT_FALSE(PrintStream(Stream(pages)));
-  const auto jobs = FinishedJobs();
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_NE(jobs[0].error.find("could not be offered for saving"), std::string::npos) << jobs[0].error;
-  EXPECT_TRUE(SaveDialogs(0).empty());
-  EXPECT_EQ(LeftoverFiles(), V{});
-}
-
 }  // namespace
 }  // namespace k460::testing
