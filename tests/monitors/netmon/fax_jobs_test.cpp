@@ -75,14 +75,7 @@ std::string ServiceIdText(std::uint32_t id) {
 class FaxJobTest : public NetmonJobTest {
  protected:
   // The browser records of the message log, once `expected` are in.
-  std::vector<ShownMessage> Browsers(std::size_t expected) {
-    auto shown = Messages("Browser");
-    for (int i = 0; i < 500 && shown.size() < expected; ++i) {
-      Sleep(10);
-      shown = Messages("Browser");
-    }
-    return shown;
-  }
+  std::vector<ShownMessage> Browsers(std::size_t expected) { return AwaitMessages("Browser", expected); }
 };
 
 TEST_F(FaxJobTest, AFaxOfFivePagesIsOneTiffUploadedOnceAndItsLoginPageOpened) {
@@ -195,14 +188,7 @@ class TiffJobTest : public FaxJobTest {
                    static_cast<DWORD>((folder.size() + 1) * sizeof(char16_t)));
     RegCloseKey(key);
   }
-  std::vector<ShownMessage> SaveDialogs(std::size_t expected) {
-    auto shown = Messages("SaveDialog");
-    for (int i = 0; i < 500 && shown.size() < expected; ++i) {
-      Sleep(10);
-      shown = Messages("SaveDialog");
-    }
-    return shown;
-  }
+  std::vector<ShownMessage> SaveDialogs(std::size_t expected) { return AwaitMessages("SaveDialog", expected); }
 };
 
 TEST_F(TiffJobTest, TheTiffIsOfferedInTheMakersFolderOrTheTemporaryOneWhenTheKeyIsMissing) {

@@ -77,10 +77,16 @@ std::vector<std::string> NetmonJobTest::Conversation(bool withStatus) {
 }
 
 std::vector<ShownMessage> NetmonJobTest::ProgramMessages(std::size_t expected) {
-  auto shown = Messages("ProgramMessage");
-  for (int i = 0; i < 500 && shown.size() < expected; ++i) {
+  return AwaitMessages("ProgramMessage", expected);
+}
+
+// The programs that write these records run in processes of their own, on
+// the real clock (slow under the sanitizers): the wait is real time.
+std::vector<ShownMessage> NetmonJobTest::AwaitMessages(const std::string& kind, std::size_t expected) {
+  auto shown = Messages(kind);
+  for (int i = 0; i < 2000 && shown.size() < expected; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    shown = Messages("ProgramMessage");
+    shown = Messages(kind);
   }
   return shown;
 }

@@ -33,6 +33,9 @@ class NetmonJobTest : public NetmonTest {
   // The messages the message program showed, once `expected` of them are
   // in the log (it runs as a process of its own) or a few seconds passed.
   std::vector<ShownMessage> ProgramMessages(std::size_t expected);
+  // The message log's records of `kind` once `expected` of them are there
+  // (at most 20 s of waiting).
+  std::vector<ShownMessage> AwaitMessages(const std::string& kind, std::size_t expected);
   // Files the monitor left in its temporary folder.
   std::vector<std::string> LeftoverFiles();
   // A stream of printer pages; `papers` gives each page's `Paper` code.

@@ -67,9 +67,9 @@ class OlderSystemsTest : public NetmonJobTest {
   }
 
   // The resident program's window once it is up (it starts as a process of
-  // its own), or null after a few seconds.
+  // its own), or null after 20 s.
   static HWND ResidentWindow() {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       if (HWND window = FindWindowW(u"qtxwebwndclass", nullptr)) return window;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -108,12 +108,7 @@ class OlderSystemsTest : public NetmonJobTest {
 
   // The records of `kind`, once `expected` are in (programs log them).
   std::vector<ShownMessage> Records(const std::string& kind, std::size_t expected) {
-    auto shown = Messages(kind);
-    for (int i = 0; i < 500 && shown.size() < expected; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      shown = Messages(kind);
-    }
-    return shown;
+    return AwaitMessages(kind, expected);
   }
 
   void SetSaveFolderKey() {

@@ -106,7 +106,9 @@ TEST_F(PdfPages, EveryKindOfDrawingBecomesItsOperation) {
     const GlyphRunOp& run = runs[i];
     const std::string data(run.font->data.begin(), run.font->data.end());
     EXPECT_EQ(data.substr(0, signatures[i].size()), signatures[i]);
-    if (i == 0) EXPECT_TRUE(data == k460::testing::FileText(files[i])) << "the embedded file, whole";
+    if (i == 0) {
+      EXPECT_TRUE(data == k460::testing::FileText(files[i])) << "the embedded file, whole";
+    }
     ASSERT_EQ(run.glyphs.size(), 5u);
     ExpectNear(run.glyphs[0].origin, {50 * kPt, (842 - 600 + 40 * i) * kPt});
     for (std::size_t g = 1; g < 5; ++g) EXPECT_GT(run.glyphs[g].origin.x, run.glyphs[g - 1].origin.x);

@@ -79,7 +79,7 @@ TEST(Playback, EveryOperationReachesItsCallAfterTheDefaults) {
       ClipRectOp{},
       ClipPathOp{Path(2), FillMode::Winding},
       ResetClipOp{},
-      TextOp{{}, u"abc"},
+      TextOp{{}, u"abc", {}},
       LineOp{},
       PolylineOp{{{0, 0}, {1, 1}, {2, 2}}},
       BezierOp{std::vector<Point>(7)},
