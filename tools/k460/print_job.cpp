@@ -67,7 +67,8 @@ std::optional<PageRanges> TakePageRanges(PrintOptions& o) {
 // Every document is read before anything is sent, so a bad one sends nothing.
 Documents ReadDocuments(const std::vector<std::string>& files, const print::PageGeometry& geometry,
                         std::optional<PageRanges> ranges, bool quiet) {
-  print::ReadOptions read{geometry};
+  print::ReadOptions read;
+  read.geometry = geometry;
   if (!quiet) read.progress = [](const std::string& message) { std::cerr << "k460 print: " << message << "\n"; };
   Documents documents;
   documents.ranges = std::move(ranges);

@@ -106,7 +106,9 @@ TEST_P(SpoolingModesTest, TheFirstPageReachesTheDeviceBeforeTheEndOnlyWhilePrint
 TEST_P(SpoolingModesTest, AJobDeletedMidSpoolEndsAtTheDeviceOrNeverReachesIt) {
   PagedJob job(u"Deleted");
   ASSERT_TRUE(job.Write(OnePage(0)));
-  if (whileSpooling()) ASSERT_TRUE(WaitForUploads(1));
+  if (whileSpooling()) {
+    ASSERT_TRUE(WaitForUploads(1));
+  }
   ASSERT_TRUE(job.Delete());
   EXPECT_FALSE(job.Write(OnePage(0)));
   EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
@@ -131,7 +133,9 @@ TEST_P(SpoolingModesTest, ANetworkFailureMidJobCancelsItOnceAndTheApplicationFin
   PagedJob job(u"Failing");
   ASSERT_TRUE(job.Write(OnePage(0)));
   ASSERT_TRUE(job.Write(OnePage(9)));
-  if (whileSpooling()) ASSERT_TRUE(WaitForUploads(1));
+  if (whileSpooling()) {
+    ASSERT_TRUE(WaitForUploads(1));
+  }
   EXPECT_TRUE(job.Write(OnePage(9)));
   EXPECT_TRUE(job.Write(OnePage(9)));
   EXPECT_FALSE(job.End());

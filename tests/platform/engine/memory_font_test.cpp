@@ -140,7 +140,9 @@ TEST_F(MemoryFontTest, GlyphIndexTextStandsWhereTheCallersAdvancesPutIt) {
       EXPECT_EQ(r.glyphPositions[i].x, 100 + c.positions[i].x) << c.what << " " << i;
       EXPECT_EQ(r.glyphPositions[i].y, 300 + c.positions[i].y) << c.what << " " << i;
     }
-    if (c.options & ETO_GLYPH_INDEX) EXPECT_EQ(r.text, c.text) << c.what << ": the string's units are the indices";
+    if (c.options & ETO_GLYPH_INDEX) {
+      EXPECT_EQ(r.text, c.text) << c.what << ": the string's units are the indices";
+    }
   }
 
   // Without advances the font's own, as TextOut places characters.

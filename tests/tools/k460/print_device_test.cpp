@@ -87,10 +87,10 @@ DecodedPage DecodePng(const std::filesystem::path& file) {
   DecodedPage page;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return {image.message};
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return {image.message, 0, 0, 0, {}};
   image.format = PNG_FORMAT_GRAY;
   std::vector<png_byte> grey(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) return {image.message};
+  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) return {image.message, 0, 0, 0, {}};
   page.width = image.width;
   page.height = image.height;
   for (png_byte value : grey) page.black += value < 128;
