@@ -34,11 +34,20 @@ class ProgramWindowTest : public MachineTest {
     return info.hProcess;
   }
   static HWND WaitForWindow(const char16_t* className) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       if (HWND window = FindWindowW(className, nullptr)) return window;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return nullptr;
+  }
+  // Whether the program ends within 20 s of real time (the machine's clock
+  // may be the tests' virtual one, which a waiting call runs ahead).
+  static bool Ends(HANDLE program) {
+    for (int i = 0; i < 2000; ++i) {
+      if (WaitForSingleObject(program, 0) == WAIT_OBJECT_0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
   }
 };
 
@@ -57,7 +66,7 @@ TEST_F(ProgramWindowTest, IsFoundWithoutRegardToCaseAndEndsItsProgramWhenClosed)
   COPYDATASTRUCT data{7, sizeof bytes, bytes};
   EXPECT_EQ(SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), FALSE);
   EXPECT_EQ(SendMessageW(window, WM_CLOSE, 0, 0), 0);
-  EXPECT_EQ(WaitForSingleObject(program, 10000), WAIT_OBJECT_0);
+  EXPECT_TRUE(Ends(program));
   CloseHandle(program);
   EXPECT_EQ(FindWindowW(u"QtxWebWndClass", nullptr), nullptr);
   SetLastError(0);
@@ -79,7 +88,7 @@ TEST_F(ProgramWindowTest, AProgramKilledWithItsWindowOpenLeavesNoWindow) {
   ASSERT_NE(program, nullptr);
   ASSERT_NE(WaitForWindow(u"QtxWebWndClass"), nullptr);
   ASSERT_EQ(::kill(static_cast<pid_t>(GetProcessId(program)), SIGKILL), 0);
-  EXPECT_EQ(WaitForSingleObject(program, 10000), WAIT_OBJECT_0);
+  EXPECT_TRUE(Ends(program));
   CloseHandle(program);
   EXPECT_EQ(FindWindowW(u"QtxWebWndClass", nullptr), nullptr);
 }
