@@ -212,19 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NetmonJobTest, ABookletDeletedBetweenItsSidesStopsAndStillGetsItsEnd) {
   // The first side's answer is late; meanwhile the user deletes the job.
   ASSERT_EQ(device().core().faults().AddText("delay=1500@DATA"), "");
-  std::thread user([&] {
-    for (int i = 0; i < 2000; ++i) {
-      const auto got = device().core().Received();
-      if (std::any_of(got.begin(), got.end(), [](const auto& r) { return r.path == device::kDataPath; })) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    HANDLE printer = nullptr;
-    std::u16string name = kJobPrinter;
-    if (OpenPrinterW(name.data(), &printer, nullptr)) {
-      SetJobW(printer, lastJobId(), 0, nullptr, JOB_CONTROL_DELETE);
-      ClosePrinter(printer);
-    }
-  });
+  std::thread user = DeleteJobAtFirstUpload();
   EXPECT_FALSE(PrintStream(Stream(BookletPages(8, {}))));
   user.join();
   EXPECT_EQ(Conversation(), (V{"CREATE", "DATA", "END"}));

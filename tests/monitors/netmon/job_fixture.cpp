@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -74,6 +75,22 @@ std::vector<std::string> NetmonJobTest::Conversation(bool withStatus) {
     if (withStatus || name != "GETSTATUS") out.push_back(name);
   }
   return out;
+}
+
+std::thread NetmonJobTest::DeleteJobAtFirstUpload() {
+  return std::thread([this] {
+    for (int i = 0; i < 2000; ++i) {
+      const auto got = device().core().Received();
+      if (std::any_of(got.begin(), got.end(), [](const auto& r) { return r.path == device::kDataPath; })) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    HANDLE printer = nullptr;
+    std::u16string name = kJobPrinter;
+    if (OpenPrinterW(name.data(), &printer, nullptr)) {
+      SetJobW(printer, lastJobId(), 0, nullptr, JOB_CONTROL_DELETE);
+      ClosePrinter(printer);
+    }
+  });
 }
 
 std::vector<ShownMessage> NetmonJobTest::ProgramMessages(std::size_t expected) {

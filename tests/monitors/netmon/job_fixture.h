@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/formats/page_stream/page_stream_support.h"
@@ -33,6 +34,9 @@ class NetmonJobTest : public NetmonTest {
   // The messages the message program showed, once `expected` of them are
   // in the log (it runs as a process of its own) or a few seconds passed.
   std::vector<ShownMessage> ProgramMessages(std::size_t expected);
+  // A thread that deletes the job printed last, as a user does, once the
+  // device has the start of its first upload (a few seconds at the most).
+  std::thread DeleteJobAtFirstUpload();
   // The message log's records of `kind` once `expected` of them are there
   // (at most 20 s of waiting).
   std::vector<ShownMessage> AwaitMessages(const std::string& kind, std::size_t expected);

@@ -25,6 +25,13 @@ inline constexpr int kThresholds[12][12] = {
     {112, 65, 23, 224, 196, 132, 111, 61, 22, 225, 198, 134},
 };
 
+// Arial at `points`, the text of the test pages.
+inline engine::Font ArialOf(FLOATL points) {
+  engine::Font font;
+  font.points = points;
+  return font;
+}
+
 inline constexpr int kMargin600 = 108;
 // A single A4 page at 600 dpi is centred on the 4992 x 7040 sheet: its
 // 4960 x 7015 paper leaves (32, 25) pixels, half on each side, the origin's

@@ -12,12 +12,6 @@
 namespace k460::testing {
 namespace {
 
-engine::Font ArialOf(FLOATL points) {
-  engine::Font font;
-  font.points = points;
-  return font;
-}
-
 using engine::DeviceContext;
 using engine::Image;
 using engine::RGB;

@@ -11,12 +11,6 @@
 namespace k460::testing {
 namespace {
 
-engine::Font ArialOf(FLOATL points) {
-  engine::Font font;
-  font.points = points;
-  return font;
-}
-
 using engine::Brush;
 using engine::DeviceContext;
 using engine::Image;
