@@ -6,13 +6,11 @@
 #include <png.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/support/machine_fixture.h"
 #include "tests/support/run_program.h"
-#include "tools/device/emulator.h"
+#include "tests/tools/k460/emulated_device_test.h"
 
 namespace k460::testing {
 
@@ -38,28 +36,11 @@ inline Bits DevicePage(const std::filesystem::path& file) {
   return bits;
 }
 
-class RoadTest : public MachineTest {
+class RoadTest : public DeviceOnDemandTest {
  protected:
   ProgramRun K460(const std::string& arguments) {
     return RunProgram(std::string(K460_BIN_DIR) + "/k460 --root '" + root().string() + "' " + arguments);
   }
-  void TearDown() override {
-    if (device_) device_->Stop();
-    MachineTest::TearDown();
-  }
-  // The device, started at the first call, its jobs under <root>/device.
-  device::Emulator& Device() {
-    if (!device_) {
-      device::EmulatorOptions options;
-      options.jobsFolder = root() / "device";
-      device_ = std::make_unique<device::Emulator>(options);
-      EXPECT_EQ(device_->Start(), "");
-    }
-    return *device_;
-  }
-
- private:
-  std::unique_ptr<device::Emulator> device_;
 };
 
 }  // namespace k460::testing

@@ -29,4 +29,26 @@ class EmulatedDeviceTest : public MachineTest {
   std::unique_ptr<device::Emulator> device_;
 };
 
+// The same device, started at the first call of Device(): for fixtures
+// whose tests do not all print to it.
+class DeviceOnDemandTest : public MachineTest {
+ protected:
+  device::Emulator& Device() {
+    if (!device_) {
+      device::EmulatorOptions options;
+      options.jobsFolder = root() / "device";
+      device_ = std::make_unique<device::Emulator>(options);
+      EXPECT_EQ(device_->Start(), "");
+    }
+    return *device_;
+  }
+  void TearDown() override {
+    if (device_) device_->Stop();
+    MachineTest::TearDown();
+  }
+
+ private:
+  std::unique_ptr<device::Emulator> device_;
+};
+
 }  // namespace k460::testing

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/machine_fixture.h"
+#include "tests/tools/k460/emulated_device_test.h"
 #include "tests/support/run_program.h"
 #include "tests/tools/print/test_pdf.h"
 #include "tools/device/emulator.h"
@@ -87,7 +87,7 @@ void ExpectTheSamePicture(const Gray& sheet, const Gray& page) {
   EXPECT_LT(differ, inked / 50 + 1) << differ << " of " << inked << " inked blocks differ";
 }
 
-class PrintPdfTest : public k460::testing::MachineTest {
+class PrintPdfTest : public k460::testing::DeviceOnDemandTest {
  protected:
   ProgramRun K460(const std::string& arguments) {
     return k460::testing::RunProgram(std::string(K460_BIN_DIR) + "/k460 --root '" + root().string() + "' " + arguments);
@@ -112,22 +112,7 @@ class PrintPdfTest : public k460::testing::MachineTest {
     std::snprintf(name, sizeof name, "page-%03d.png", i);
     return name;
   }
-  k460::device::Emulator& Device() {
-    if (!device_) {
-      k460::device::EmulatorOptions options;
-      options.jobsFolder = root() / "device";
-      device_ = std::make_unique<k460::device::Emulator>(options);
-      EXPECT_EQ(device_->Start(), "");
-    }
-    return *device_;
-  }
-  void TearDown() override {
-    if (device_) device_->Stop();
-    MachineTest::TearDown();
-  }
 
- private:
-  std::unique_ptr<k460::device::Emulator> device_;
 };
 
 // Paths, dashes, text in both fonts, a clipped image and a shading, as the

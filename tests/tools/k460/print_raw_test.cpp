@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/machine_fixture.h"
+#include "tests/tools/k460/emulated_device_test.h"
 #include "tests/support/run_program.h"
 #include "tools/device/emulator.h"
 
@@ -26,7 +26,7 @@ using k460::testing::ProgramRun;
 constexpr char kPclXlPrinter[] = "Velkaro Ar+Vento2 K-410/460 PCL XL";
 constexpr char kHostBasedPrinter[] = "Velkaro Ar+Vento2 K-410/460";
 
-class PrintRawTest : public k460::testing::MachineTest {
+class PrintRawTest : public k460::testing::DeviceOnDemandTest {
  protected:
   // `environment` goes before the program, as "NAME=VALUE ".
   ProgramRun K460(const std::string& arguments, const std::string& environment = "") {
@@ -65,23 +65,8 @@ class PrintRawTest : public k460::testing::MachineTest {
     return files;
   }
 
-  k460::device::Emulator& Device() {
-    if (!device_) {
-      k460::device::EmulatorOptions options;
-      options.jobsFolder = root() / "device";
-      device_ = std::make_unique<k460::device::Emulator>(options);
-      EXPECT_EQ(device_->Start(), "");
-    }
-    return *device_;
-  }
 
-  void TearDown() override {
-    if (device_) device_->Stop();
-    MachineTest::TearDown();
-  }
 
- private:
-  std::unique_ptr<k460::device::Emulator> device_;
 };
 
 TEST_F(PrintRawTest, FilesArriveByteForByteOneJobEach) {
